@@ -1,0 +1,146 @@
+// Values: the reference-counted DataBlock that holds every Kro value and the
+// VarRef handle through which variables, elements and temporaries reach it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct Interpreter;
+
+enum KroType : int8_t {
+    KRO_UNKNOWN = 0,
+    KRO_STRUCT = 1,
+    KRO_BYTE = 2,
+    KRO_INT = 3,
+    KRO_FLOAT = 4
+};
+
+extern const uint8_t ElementSize[5];
+
+struct DataBlock;
+struct VarRef;
+
+struct Member {
+    Member* next;
+    char* name;
+    VarRef* ref;   // holders 1
+};
+
+// The one-word cell of the design, plus a tail for constant-time appends.
+struct MemberList {
+    Member* first;
+    Member* last;
+};
+
+struct ArraySlot {
+    DataBlock* sub;
+    int32_t offset;
+};
+
+struct ParentLink {
+    ParentLink* next;
+    DataBlock* parent;   // not counted
+    int32_t index;
+};
+
+union BlockValue {
+    uint8_t b;
+    int32_t l;
+    double f;
+    MemberList* members;
+    void* storage;   // dims >= 1: the element at minIndex, null when count is 0
+};
+
+// Storage of arrays lies in the low 4 GiB (scripts see its addresses).
+// `capLow`/`capHigh` count spare elements before and after the logical span
+// so that growth at either end is amortised constant time.
+struct DataBlock {
+    int32_t refCount;
+    int8_t type;
+    uint8_t elemSize;
+    uint8_t isText;
+    uint8_t dims;
+    BlockValue value;
+    uint32_t count;
+    int32_t minIndex;
+    ParentLink* parents;
+    uint32_t capLow;
+    uint32_t capHigh;
+};
+
+constexpr uint16_t REF_ELEMENT = 0x8000;
+constexpr uint16_t REF_HOLDERS = 0x7FFF;
+
+struct VarRef {
+    DataBlock* block;
+    int32_t index;
+    uint16_t flags;    // REF_ELEMENT | holders
+    int32_t literal;   // 1 for a string constant of the source text
+};
+
+struct Location {
+    DataBlock* block;
+    int32_t offset;
+};
+
+// --- derived notions -------------------------------------------------------
+inline int IsElement(const VarRef* r) { return (r->flags & REF_ELEMENT) != 0; }
+inline int RemainingDims(const VarRef* r) { return r->block->dims - IsElement(r); }
+inline int IsScalarRef(const VarRef* r) { return RemainingDims(r) == 0; }
+inline int IsLvalue(const VarRef* r) { return r->flags != 0; }
+inline int IsDefinedRef(const VarRef* r) { return r->block->type != KRO_UNKNOWN; }
+inline int Holders(const VarRef* r) { return r->flags & REF_HOLDERS; }
+
+// --- VarRef storage (pooled) -------------------------------------------------
+VarRef* AllocVarRef();            // zeroed
+void FreeVarRefRecord(VarRef* r); // returns the record only; no release
+
+// --- operations --------------------------------------------------------------
+void NewVar(VarRef* ref, int type, int dims);
+void NewLong(VarRef* ref, int32_t value);
+VarRef* DeriveRef(VarRef* newRef, const VarRef* source, int32_t offset, int asElement);
+VarRef* NewElementRef(const VarRef* source, int32_t offset);
+Location Resolve(const VarRef* ref);
+
+void ReadValue(const VarRef* ref, int type, void* buffer);
+void WriteValue(VarRef* ref, int type, const void* buffer);
+void ReadElement(VarRef* ref, int type, void* buffer, int32_t i);
+void WriteElement(VarRef* ref, int type, const void* buffer, int32_t i);
+
+uint8_t GetByte(const VarRef* ref);
+int32_t GetLong(const VarRef* ref);
+double GetFloat(const VarRef* ref);
+uint8_t GetByteAt(VarRef* ref, int32_t i);
+int32_t GetLongAt(VarRef* ref, int32_t i);
+double GetFloatAt(VarRef* ref, int32_t i);
+void SetByte(VarRef* ref, uint8_t value);
+void SetLong(VarRef* ref, int32_t value);
+void SetFloat(VarRef* ref, double value);
+void PutByte(VarRef* ref, uint8_t value, int32_t i);
+void SetLongAt(VarRef* ref, int32_t value, int32_t i);
+void SetFloatAt(VarRef* ref, double value, int32_t i);
+void PutData(VarRef* ref, const void* source, int32_t offset, int32_t n);
+
+// Null when ref + offset lies outside the stored span (a stale reference).
+void* GetElementPtr(const VarRef* ref, int32_t offset);
+inline char* GetStringPtr(const VarRef* ref) { return static_cast<char*>(GetElementPtr(ref, 0)); }
+void* GetDataPtr(const VarRef* ref);
+
+int CheckDefined(const VarRef* ref, Interpreter* interp);
+int GetBool(const VarRef* ref, Interpreter* interp, int* truth);
+int IsNullOrZero(const VarRef* ref);
+int32_t GetSpan(const VarRef* ref, int32_t* lowest);
+void SetSpan(VarRef* ref, int32_t low, int32_t high);
+int SetType(VarRef* ref, Interpreter* interp, int type, int dims);
+int Assign(VarRef* destination, Interpreter* interp, VarRef* source);
+int AssignText(VarRef* destination, Interpreter* interp, VarRef* source);
+void Undefine(VarRef* ref);
+void EmptyArray(VarRef* ref);
+
+MemberList* GetMembers(const VarRef* ref);
+VarRef* NextMember(MemberList* list, VarRef* previous, const char** name);
+VarRef* FindMember(MemberList* list, const char* name, int create, int type, int dims);
+void ClearMembers(MemberList* list);
+
+void MakeString(DataBlock* block);
+void ReleaseBlock(DataBlock* block);
+void FreeVar(VarRef* ref);
