@@ -71,6 +71,8 @@ struct Interpreter {
     // host additions
     int32_t depth;          // call depth, for the stack-space check
     uint64_t serial;        // unique per frame (validates va_list values)
+    VarRef** argRefs;       // script frames: the arguments in order, for slot access
+    Interpreter* nextFree;  // frame records are recycled through a free list
 };
 
 Interpreter* CreateRootInterpreter();

@@ -1,0 +1,4 @@
+// The bound flag: whether this executable carries a translated program.
+#include "values/varlist.h"
+
+bool RunningBoundProgram = false;

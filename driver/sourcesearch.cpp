@@ -1,0 +1,210 @@
+// Finding source and commands: SplitPath, SearchFile along directory lists
+// with case-insensitive names, and FindCommand, the shell's search.
+#include "driver/sourcefiles.h"
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include "driver/commandline.h"
+#include "frontend/errors.h"
+
+PathParts SplitPath(const char* path) {
+    PathParts parts = {};
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '/' || *p == '\\') name = p + 1;
+    const char* dot = strrchr(name, '.');
+    size_t nameAll = strlen(name);
+    parts.dir = path;
+    parts.dirLength = int(name - path);
+    parts.name = name;
+    parts.nameLength = int(dot ? dot - name : nameAll);
+    parts.ext = dot ? dot : name + nameAll;
+    parts.extLength = int(dot ? strlen(dot) : 0);
+    return parts;
+}
+
+// --- paths ------------------------------------------------------------------
+
+bool IsRegularFile(const char* path) {
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Collapses "." and ".." and doubled separators of an absolute path.
+static void NormalizeInPlace(char* path) {
+    char* out = path;
+    const char* p = path;
+    while (*p) {
+        while (*p == '/') ++p;
+        const char* seg = p;
+        while (*p && *p != '/') ++p;
+        size_t len = size_t(p - seg);
+        if (len == 0 || (len == 1 && seg[0] == '.')) continue;
+        if (len == 2 && seg[0] == '.' && seg[1] == '.') {
+            while (out > path && *--out != '/') {
+            }
+            continue;
+        }
+        *out++ = '/';
+        memmove(out, seg, len);
+        out += len;
+    }
+    if (out == path) *out++ = '/';
+    *out = 0;
+}
+
+// Found paths are absolute, so that a later change of directory or the
+// opened-files comparison does not depend on how the file was named.
+char* AbsolutePath(const char* path) {
+    char* result;
+    if (path[0] == '/') {
+        result = CheckedStrdup(path);
+    } else {
+        char* cwd = getcwd(nullptr, 0);
+        const char* base = cwd ? cwd : ".";
+        size_t b = strlen(base), n = strlen(path);
+        result = static_cast<char*>(CheckedAlloc(b + n + 2));
+        memcpy(result, base, b);
+        result[b] = '/';
+        memcpy(result + b + 1, path, n + 1);
+        free(cwd);
+    }
+    NormalizeInPlace(result);
+    return result;
+}
+
+// The file system is case sensitive but Kro file names are not: a name that
+// does not exist as spelled is matched against its directory's entries.
+static char* ExistingFile(const char* dir, size_t dirLength, const char* file) {
+    size_t f = strlen(file);
+    bool needSep = dirLength > 0 && dir[dirLength - 1] != '/' && dir[dirLength - 1] != '\\';
+    char* path = static_cast<char*>(CheckedAlloc(dirLength + f + 2));
+    memcpy(path, dir, dirLength);
+    size_t at = dirLength;
+    if (needSep) path[at++] = '/';
+    memcpy(path + at, file, f + 1);
+    if (IsRegularFile(path)) return path;
+    path[at] = 0;
+    DIR* d = opendir(at ? path : ".");
+    bool found = false;
+    if (d) {
+        while (dirent* entry = readdir(d)) {
+            if (strcasecmp(entry->d_name, file) != 0) continue;
+            memcpy(path + at, entry->d_name, f + 1);
+            if (IsRegularFile(path)) {
+                found = true;
+                break;
+            }
+        }
+        closedir(d);
+    }
+    if (!found) {
+        free(path);
+        return nullptr;
+    }
+    return path;
+}
+
+static bool InList(const char* ext, int count, const char* const* exts) {
+    for (int i = 0; i < count; ++i)
+        if (strcasecmp(ext, exts[i]) == 0) return true;
+    return false;
+}
+
+// Tries every candidate extension in one directory entry.
+static char* SearchEntry(const char* entry, size_t entryLength, const char* base, int candCount,
+                         const char* const* cands) {
+    if (entryLength > size_t(kMaxPath)) return nullptr;
+    for (int i = 0; i < candCount; ++i) {
+        char file[2 * kMaxPath + 2];
+        snprintf(file, sizeof file, "%s%s", base, cands[i]);
+        char* found = ExistingFile(entry, entryLength, file);
+        if (found) {
+            char* full = AbsolutePath(found);
+            free(found);
+            return full;
+        }
+    }
+    return nullptr;
+}
+
+char* SearchFile(const char* name, const char* dirList, int extCount, const char* const* exts) {
+    if (!name || !name[0] || !dirList || strpbrk(name, "?*")) return nullptr;
+    PathParts parts = SplitPath(name);
+    int fileLength = parts.nameLength + parts.extLength;
+    if (fileLength == 0 || fileLength > kMaxPath) return nullptr;
+    char base[kMaxPath + 1];
+    memcpy(base, parts.name, size_t(parts.nameLength));
+    base[parts.nameLength] = 0;
+    const char* single[1] = {parts.ext};
+    const char* const* cands = exts;
+    int candCount = extCount;
+    if (parts.extLength > 0) {
+        if (extCount > 0 && !InList(parts.ext, extCount, exts)) return nullptr;
+        cands = single;
+        candCount = 1;
+    }
+    if (candCount == 0) return nullptr;
+    if (parts.dirLength > 0) return SearchEntry(parts.dir, size_t(parts.dirLength), base, candCount, cands);
+    const char* p = dirList;
+    while (*p) {
+        size_t length = strcspn(p, ";:");
+        if (length > 0) {
+            char* found = SearchEntry(p, length, base, candCount, cands);
+            if (found) return found;
+        }
+        p += length;
+        if (*p) ++p;
+    }
+    return nullptr;
+}
+
+// --- command search -----------------------------------------------------------
+
+static const char* const kCommandExts[] = {".KRO", ".COM", ".EXE", ".CMD", ".BAT"};
+static const char* const kKroExt[] = {".KRO"};
+
+static bool IsExecutableFile(const char* path) {
+    return IsRegularFile(path) && access(path, X_OK) == 0;
+}
+
+// A name that is an executable file as given is found whatever its
+// extension: with a directory part there, else along PATH.
+static char* FindExecutableAsGiven(const char* word) {
+    if (strchr(word, '/')) return IsExecutableFile(word) ? AbsolutePath(word) : nullptr;
+    const char* path = getenv("PATH");
+    for (const char* p = path ? path : ""; *p;) {
+        size_t length = strcspn(p, ";:");
+        if (length > 0 && length <= size_t(kMaxPath)) {
+            char candidate[2 * kMaxPath + 2];
+            snprintf(candidate, sizeof candidate, "%.*s/%s", int(length), p, word);
+            if (IsExecutableFile(candidate)) return AbsolutePath(candidate);
+        }
+        p += length;
+        if (*p) ++p;
+    }
+    return nullptr;
+}
+
+char* FindCommand(Interpreter*, const char* word) {
+    char buffer[kMaxPath + 1];
+    // No longer word can name a file: refuse it rather than overrun.
+    if (strlen(word) > size_t(kMaxPath)) return nullptr;
+    strcpy(buffer, word);
+    char* name = buffer;
+    if (name[0] == '"' || name[0] == '\'') {
+        char quote = *name++;
+        size_t length = strlen(name);
+        if (length > 0 && name[length - 1] == quote) name[length - 1] = 0;
+    }
+    const char* lists[4] = {".", ProgramDir ? ProgramDir : "", getenv("KROPATH"), getenv("PATH")};
+    for (int i = 0; i < 4; ++i) {
+        bool kroOnly = i == 2;
+        char* found = SearchFile(name, lists[i], kroOnly ? 1 : 5, kroOnly ? kKroExt : kCommandExts);
+        if (found) return found;
+    }
+    return name[0] ? FindExecutableAsGiven(name) : nullptr;
+}

@@ -1,0 +1,362 @@
+// Function calls: finding the callee, passing arguments by reference or by
+// copy, the call frame, the body runner with its goto restarts, and the
+// first-call preparation that turns names into slots and value tokens.
+#include "eval/calls.h"
+#include <cstdlib>
+#include <cstring>
+#include "eval/expressions.h"
+#include "eval/functiontable.h"
+#include "eval/interpreter.h"
+#include "eval/statements.h"
+#include "eval/temporaries.h"
+#include "eval/walk.h"
+#include "frontend/errors.h"
+#include "frontend/token.h"
+#include "lib/core/library.h"
+#include "values/datablock.h"
+#include "values/environment.h"
+#include "values/operandstack.h"
+#include "values/varlist.h"
+
+namespace {
+
+// Frames, locals and argument vectors up to this size live without a heap
+// allocation; most functions take and keep fewer.
+constexpr uint32_t kInlineSlots = 16;
+
+Interpreter* freeFrames = nullptr;
+
+Interpreter* AcquireFrame() {
+    Interpreter* frame = freeFrames;
+    if (!frame) return static_cast<Interpreter*>(CheckedCalloc(1, sizeof(Interpreter)));
+    freeFrames = frame->nextFree;
+    return frame;  // InitFrame sets every field of a call frame
+}
+
+void ReleaseFrame(Interpreter* frame) {
+#if defined(__SANITIZE_ADDRESS__)
+    free(frame);
+#else
+    frame->nextFree = freeFrames;
+    freeFrames = frame;
+#endif
+}
+
+bool IsGlobalCode(const FunctionRecord* record) {
+    return record->name && record->name[0] == ':';
+}
+
+Token* PreviousCode(Token* t) {
+    Token* p = t ? t->prev : nullptr;
+    while (p && IsMarker(p)) p = p->prev;
+    return p;
+}
+
+// Takes the name over (the record frees its names).
+void AddName(FunctionRecord* record, char* name) {
+    record->names = static_cast<char**>(
+        CheckedRealloc(record->names, sizeof(char*) * (record->nameCount + 1)));
+    record->names[record->nameCount++] = name;
+}
+
+int FindName(const FunctionRecord* record, const char* name) {
+    for (int i = record->nameCount - 1; i >= 0; i--)
+        if (NamesEqual(record->names[i], name)) return i;
+    return -1;
+}
+
+// Parameters come from the head `name(a, b)` before the body; the head is
+// then cut out so the list runs from its markers straight to the '{'.
+void TakeParameters(FunctionRecord* record) {
+    Token* close = PreviousCode(record->code);
+    if (!close || close->code != TK_CALL_CLOSE || !close->partner) return;
+    Token* head = close->partner;
+    for (Token* p = PreviousCode(close); p && p != head; p = PreviousCode(p)) {
+        if (p->code != TK_NAME) continue;
+        AddName(record, p->operand.text);
+        p->operand.text = nullptr;
+        record->paramCount++;
+    }
+    for (Token* p = head;;) {
+        Token* next = p->next;
+        bool last = p == close;
+        DestroyToken(p);
+        if (last || !next) break;
+        p = next;
+    }
+}
+
+// A global of that name. Alias entries (a caller's locals seen by code run
+// through Interpret) bind only that run's global code: a function may outlive
+// the locals they stand for.
+VarRef* FindGlobalFor(Interpreter* frame, const char* name, bool globalCode) {
+    for (const VarList* list = frame->globals; list; list = list->parent) {
+        for (const VarEntry* e = list->head; e; e = e->next) {
+            if (!e->name || !NamesEqual(e->name, name)) continue;
+            if (e->kind == VAR_ALIAS && !globalCode) continue;
+            return e->ref;
+        }
+    }
+    return nullptr;
+}
+
+bool BindName(FunctionRecord* record, Interpreter* frame, Token* t, bool globalCode) {
+    char* name = t->operand.text;
+    if (!globalCode) {
+        int i = FindName(record, name);
+        if (i >= 0) {
+            free(name);
+            t->code = TK_LOCAL;
+            t->operand.slot = i - record->paramCount;
+            return true;
+        }
+    }
+    VarRef* ref;
+    if (IsEnvironmentName(name)) {
+        ref = GetEnvVar(frame->environment, frame, name);
+        if (!ref) return false;
+    } else {
+        ref = FindGlobalFor(frame, name, globalCode);
+        if (!ref && !globalCode) {
+            AddName(record, name);
+            t->code = TK_LOCAL;
+            t->operand.slot = record->nameCount - 1 - record->paramCount;
+            return true;
+        }
+        if (!ref) ref = CreateVar(frame->globals, name);
+    }
+    free(name);
+    t->code = TK_VALUE;
+    t->operand.ref = ref;
+    return true;
+}
+
+void RunBody(Interpreter* frame, FunctionRecord* record) {
+    if (!record->prepared) {
+        if (!PrepareFunction(record, frame)) return;
+        record->prepared = 1;
+    }
+    uint32_t count = static_cast<uint32_t>(record->nameCount - record->paramCount);
+    VarRef* inlineLocals[kInlineSlots];
+    VarRef** locals = count <= kInlineSlots
+                          ? inlineLocals
+                          : static_cast<VarRef**>(CheckedCalloc(count, sizeof(VarRef*)));
+    for (uint32_t i = 0; i < count; i++) locals[i] = nullptr;
+    frame->locals = locals;
+    OperandStack st;
+    InitStack(&st);
+    const char* label = nullptr;
+    for (;;) {
+        Token* start = StepToken(record->code, frame);
+        int c = ExecuteStatements(frame, &st, &start, BODY_MASK, true, &label);
+        if (c & 3) break;
+        if (label && c != DONE_GOTO) {
+            RuntimeError(frame, MSG_1405, label);
+            break;
+        }
+        if (!label || frame->status) break;
+    }
+    ClearStack(&st);
+    for (uint32_t i = 0; i < count; i++)
+        if (locals[i]) FreeVar(locals[i]);
+    frame->locals = nullptr;
+    if (locals != inlineLocals) free(locals);
+}
+
+// Holders are 15 bits: a variable passed down a deep recursion stops
+// counting at the top instead of spilling into the element flag.
+bool RaiseHolders(VarRef* ref) {
+    if (Holders(ref) == REF_HOLDERS) return false;
+    ref->flags++;
+    return true;
+}
+
+// A borrowed result may live inside an argument that the caller's argument
+// list is about to free: then the caller gets its own hold on the block.
+void SecureBorrowedResult(OperandStack* args) {
+    StackItem* top = args->top;
+    if (!top || top->kind != ITEM_CELL) return;
+    bool ownsArgument = false;
+    for (StackItem* item = top->next; item; item = item->next)
+        if (item->kind == ITEM_OWNED) ownsArgument = true;
+    if (!ownsArgument) return;
+    VarRef* borrowed = ItemRef(top);
+    VarRef* held = AllocVarRef();
+    *held = *borrowed;
+    held->literal = 0;
+    held->block->refCount++;
+    RemoveItems(args, 1, 1);
+    PushOwnedRef(args, held);
+}
+
+bool PassArgument(Interpreter* frame, OperandStack* args, OperandStack* one, bool forceCopy) {
+    StackItem* item = one->top;
+    VarRef* ref = ItemRef(item);
+    bool freshTemporary = item->kind == ITEM_OWNED && ref->flags == 0 && !ref->literal;
+    if ((forceCopy || !IsLvalue(ref)) && !freshTemporary) {
+        VarRef* copy = CopyForPassing(frame, ref, IsConstantItem(item));
+        ClearStack(one);
+        if (!copy) return false;
+        PushOwnedRef(args, copy);
+        return true;
+    }
+    MoveTop(args, one);
+    return true;
+}
+
+bool EvaluateArguments(Interpreter* frame, OperandStack* args, Token* call, uint32_t* count) {
+    Token* close = call->partner;
+    Token* c = StepToken(call, frame);
+    *count = 0;
+    if (c == close) return true;
+    for (;;) {
+        ++*count;
+        bool forceCopy = false;
+        if (c && c->code == TK_ASSIGN) {
+            forceCopy = true;
+            c = StepToken(c, frame);
+        }
+        OperandStack one;
+        InitStack(&one);
+        bool value = false;
+        bool ok = c && EvaluateExpression(frame, &one, &c, close, &value, true, false, true);
+        if (!ok || !value || (c != close && (!c || c->code != TK_ARG_COMMA))) {
+            ClearStack(&one);
+            RuntimeError(frame, MSG_1501, static_cast<int>(*count));
+            return false;
+        }
+        if (!PassArgument(frame, args, &one, forceCopy)) return false;
+        if (c == close) return true;
+        c = StepToken(c, frame);
+    }
+}
+
+} // namespace
+
+FunctionRecord* FindFunction(Interpreter* frame, const char* name, bool reportMissing) {
+    FunctionRecord* record = LookupFunction(frame->functions, name);
+    if (record) return record;
+    LibraryEntry* owner = nullptr;
+    const LibFunction* entry = FindLibraryFunction(frame, name, &owner);
+    if (entry) {
+        record = NewBuiltinFunction(entry->name, entry, owner ? owner->data : nullptr);
+        AddFunction(frame->functions, record);
+        return record;
+    }
+    if (reportMissing) RuntimeError(frame, MSG_1403, name);
+    return nullptr;
+}
+
+bool PrepareFunction(FunctionRecord* record, Interpreter* frame) {
+    bool globalCode = IsGlobalCode(record);
+    if (!globalCode) TakeParameters(record);
+    for (Token* t = record->code; t; t = t->next) {
+        if (t->code == TK_NAME && t->operand.text && !BindName(record, frame, t, globalCode))
+            return false;
+    }
+    return true;
+}
+
+VarRef* SlotRef(Interpreter* frame, int32_t slot) {
+    if (slot < 0) {
+        uint32_t index = static_cast<uint32_t>(-(slot + 1));
+        if (index >= frame->argCount) {
+            ReportError(frame, MSG_1404, static_cast<int>(index + 1),
+                        frame->function ? frame->function->name : "");
+            return nullptr;
+        }
+        if (frame->argRefs) return frame->argRefs[index];
+        return ItemRef(ItemAt(frame->args, frame->argCount - index));
+    }
+    if (!frame->locals || !frame->function ||
+        slot >= frame->function->nameCount - frame->function->paramCount) {
+        RuntimeError(frame, MSG_1504);
+        return nullptr;
+    }
+    VarRef*& local = frame->locals[slot];
+    if (!local) {
+        local = AllocVarRef();
+        NewVar(local, KRO_UNKNOWN, 0);
+        local->flags = 1;
+    }
+    return local;
+}
+
+VarRef* CopyForPassing(Interpreter* frame, VarRef* source, bool isConstant) {
+    if (source->literal) {
+        VarRef* text = AllocVarRef();
+        NewVar(text, KRO_UNKNOWN, 0);
+        if (!AssignText(text, frame, source)) {
+            FreeVar(text);
+            return nullptr;
+        }
+        return text;
+    }
+    if (isConstant && RemainingDims(source) == 1 && source->block->type >= KRO_BYTE) {
+        // Handing out the constant's own array would let the program change it.
+        VarRef* copy = AllocVarRef();
+        NewVar(copy, source->block->type, 1);
+        if (source->block->isText) MakeString(copy->block);
+        int32_t low = 0;
+        int32_t high = GetSpan(source, &low);
+        if (high >= low) PutData(copy, GetElementPtr(source, low), low, high - low + 1);
+        return copy;
+    }
+    return CopyValue(frame, source);
+}
+
+bool CallFunction(Interpreter* caller, FunctionRecord* record, OperandStack* args,
+                  uint32_t count) {
+    Interpreter* frame = AcquireFrame();
+    InitFrame(frame, caller, record, args, count, 0);
+    VarRef* inlineRefs[kInlineSlots];
+    bool inlineRaised[kInlineSlots];
+    bool big = count > kInlineSlots;
+    VarRef** refs = big ? static_cast<VarRef**>(CheckedAlloc(sizeof(VarRef*) * count)) : inlineRefs;
+    bool* raised = big ? static_cast<bool*>(CheckedAlloc(count)) : inlineRaised;
+    StackItem* item = args->top;
+    for (uint32_t k = count; k-- > 0 && item; item = item->next) {
+        refs[k] = ItemRef(item);
+        raised[k] = RaiseHolders(refs[k]);
+    }
+    frame->argRefs = refs;
+    if (record->kind == FUNCTION_SCRIPT) RunBody(frame, record);
+    else CallLibraryFunction(frame, record->entry, record->libraryData);
+    int s = frame->status & 3;
+    if (s == STATUS_EXIT) RequestExit(caller, frame->exitCode);
+    else if (s) caller->status = static_cast<int16_t>(s);
+    for (uint32_t k = 0; k < count; k++)
+        if (raised[k]) refs[k]->flags--;
+    bool hasResult = frame->result != nullptr;
+    if (hasResult) {
+        if (frame->resultMode == RESULT_BORROWED) PushBorrowedRef(args, frame->result);
+        else PushOwnedRef(args, frame->result);
+        frame->result = nullptr;
+    }
+    frame->argRefs = nullptr;
+    if (big) {
+        free(refs);
+        free(raised);
+    }
+    DestroyInterpreter(frame);
+    ReleaseFrame(frame);
+    return hasResult;
+}
+
+bool EvaluateCall(Interpreter* frame, OperandStack* stack, Token* call) {
+    OperandStack args;
+    InitStack(&args);
+    uint32_t count = 0;
+    if (!EvaluateArguments(frame, &args, call, &count)) {
+        ClearStack(&args);
+        return false;
+    }
+    if (CallFunction(frame, call->operand.function, &args, count)) {
+        SecureBorrowedResult(&args);
+        MoveTop(stack, &args);
+    } else {
+        PushNewValue(stack, KRO_UNKNOWN);
+    }
+    ClearStack(&args);
+    return !frame->status;
+}

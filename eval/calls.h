@@ -1,0 +1,28 @@
+// Function calls: lookup among script functions and built-ins, argument
+// passing, the call frame, first-call preparation and local slots.
+#pragma once
+#include <cstdint>
+
+struct Interpreter;
+struct OperandStack;
+struct FunctionRecord;
+struct Token;
+struct VarRef;
+
+FunctionRecord* FindFunction(Interpreter* frame, const char* name, bool reportMissing);
+// Runs the function with the arguments on `args` (the first pushed is
+// argument 0). True when it produced a value, pushed on top of `args`.
+bool CallFunction(Interpreter* caller, FunctionRecord* record, OperandStack* args,
+                  uint32_t count);
+bool PrepareFunction(FunctionRecord* record, Interpreter* frame);
+// A resolved call token met in an expression: evaluates the arguments, calls,
+// and pushes the value (an undefined temporary for a void call) on `stack`.
+bool EvaluateCall(Interpreter* frame, OperandStack* stack, Token* call);
+// A parameter (slot < 0) or local (slot >= 0) of the running script frame.
+VarRef* SlotRef(Interpreter* frame, int32_t slot);
+
+// A new variable holding a copy of `source` for passing or returning it: text
+// constants are copied as text, arrays that are program constants are copied
+// element by element (the program's constants never change), other values
+// are assigned. Null after a raised error.
+VarRef* CopyForPassing(Interpreter* frame, VarRef* source, bool isConstant);

@@ -1,0 +1,131 @@
+// The Interpreter record as root instance, nested instance and call frame:
+// construction with the shared part copied or replaced by owned lists,
+// destruction with exit callbacks and library cleanups, and exit requests.
+#include "eval/interpreter.h"
+#include <cstdlib>
+#include "eval/expressions.h"
+#include "eval/functiontable.h"
+#include "frontend/errors.h"
+#include "frontend/macros.h"
+#include "lib/core/library.h"
+#include "values/environment.h"
+#include "values/varlist.h"
+
+namespace {
+
+uint64_t lastSerial = 0;
+
+VarList* NewVarList(VarList* parent) {
+    VarList* list = static_cast<VarList*>(CheckedCalloc(1, sizeof(VarList)));
+    InitVarList(list, parent);
+    return list;
+}
+
+void FreeOwnedVarList(VarList* list) {
+    FreeVarList(list);
+    free(list);
+}
+
+// Newest first; a callback may register another one, which then runs too.
+void RunExitCallbacks(Interpreter* record) {
+    while (record->exitList) {
+        ExitCallback* callback = record->exitList;
+        record->exitList = callback->next;
+        record->status = STATUS_RUNNING;
+        callback->callback(record, callback->data);
+        free(callback);
+    }
+}
+
+} // namespace
+
+Interpreter* CreateRootInterpreter() {
+    MarkStackBase();
+    Interpreter* root = static_cast<Interpreter*>(CheckedCalloc(1, sizeof(Interpreter)));
+    root->owns = OWNS_ALL;
+    root->status = STATUS_RUNNING;
+    root->serial = ++lastSerial;
+    root->environment = CreateEnvironmentList();
+    root->macros = CreateMacroTable(nullptr);
+    root->globals = NewVarList(nullptr);
+    root->functions = CreateFunctionTable(nullptr);
+    RegisterBuiltinTables(root);
+    return root;
+}
+
+void InitFrame(Interpreter* record, Interpreter* parent, FunctionRecord* function,
+               OperandStack* args, uint32_t argCount, uint8_t owns) {
+    record->child = nullptr;
+    record->parent = parent;
+    record->function = function;
+    record->args = args;
+    record->argCount = argCount;
+    record->argRefs = nullptr;
+    record->result = nullptr;
+    record->resultMode = RESULT_HANDED;
+    record->locals = nullptr;
+    record->status = STATUS_RUNNING;
+    record->exitCode = 0;
+    record->libraryData = nullptr;
+    record->serial = ++lastSerial;
+    record->depth = parent ? parent->depth + 1 : 0;
+    if (parent) {
+        record->macros = parent->macros;
+        record->globals = parent->globals;
+        record->environment = parent->environment;
+        record->functions = parent->functions;
+        record->libraries = parent->libraries;
+        record->exitList = parent->exitList;
+        record->position = parent->position;
+        record->sourceName = parent->sourceName;
+        record->sourceLine = parent->sourceLine;
+        parent->child = record;
+    }
+    record->owns = owns;
+    if (owns & OWNS_MACROS) record->macros = CreateMacroTable(parent ? parent->macros : nullptr);
+    if (owns & OWNS_GLOBALS) record->globals = NewVarList(parent ? parent->globals : nullptr);
+    if (owns & OWNS_FUNCTIONS)
+        record->functions = CreateFunctionTable(parent ? parent->functions : nullptr);
+    if (owns & OWNS_EXITLIST) record->exitList = nullptr;
+    if (owns & OWNS_LIBRARIES) {
+        record->libraries = nullptr;
+        if (parent) InheritLibraries(record, parent);
+    }
+}
+
+void DestroyInterpreter(Interpreter* record) {
+    if (record->owns) {
+        int16_t saved = record->status;
+        if (record->owns & OWNS_EXITLIST) RunExitCallbacks(record);
+        if (record->owns & OWNS_LIBRARIES) {
+            record->status = STATUS_RUNNING;
+            FreeLibraries(record);
+        }
+        if (record->owns & OWNS_FUNCTIONS) {
+            FreeFunctionTable(record->functions);
+            record->functions = nullptr;
+        }
+        if (record->owns & OWNS_GLOBALS) {
+            FreeOwnedVarList(record->globals);
+            record->globals = nullptr;
+        }
+        if (record->owns & OWNS_MACROS) {
+            FreeMacroTable(record->macros);
+            record->macros = nullptr;
+        }
+        record->status = saved;
+    }
+    if (record->parent) {
+        if (record->parent->child == record) record->parent->child = nullptr;
+        return;
+    }
+    WriteESetAtEnd(record);
+    FreeEnvironmentList(record->environment);
+    record->environment = nullptr;
+}
+
+void RequestExit(Interpreter* interp, int32_t code) {
+    if (interp->status != STATUS_RUNNING) return;
+    interp->status = STATUS_EXIT;
+    interp->exitCode = code;
+}

@@ -1,0 +1,28 @@
+// The statement executor: runs statements straight from the token list and
+// reports how each ended through a completion code.
+#pragma once
+#include <cstdint>
+
+struct Interpreter;
+struct OperandStack;
+struct Token;
+
+// How a statement ended. 1 and 2 are the frame's status returned as such.
+enum CompletionCode : int {
+    DONE_RETURN = 0x0100,
+    DONE_GOTO = 0x0200,
+    DONE_BLOCK_END = 0x0400,
+    DONE_STATEMENT = 0x0800,
+    DONE_CONTINUE = 0x1000,
+    DONE_BREAK = 0x2000
+};
+
+// The mask a function body runs with: block end, goto, return, status.
+constexpr int BODY_MASK = 0x0703;
+// The mask of a for loop's increment (one statement besides the above).
+constexpr int INCREMENT_MASK = 0x0F03;
+
+// `label` holds the label a goto search looks for (null when none); it is
+// cleared when the label is met.
+int ExecuteStatements(Interpreter* frame, OperandStack* stack, Token** cursor, int mask,
+                      bool active, const char** label);

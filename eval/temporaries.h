@@ -1,0 +1,27 @@
+// Temporaries of the evaluator: skip-mode placeholders, value copies, the
+// test for program constants, and blocks held alive for a statement.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct Interpreter;
+struct OperandStack;
+struct StackItem;
+struct VarRef;
+struct DataBlock;
+
+// Skip mode pushes one shared undefined value that nothing ever changes.
+void PushPlaceholder(OperandStack* stack);
+// Removes items from the top until `count` are left.
+void PopTo(OperandStack* stack, uint32_t count);
+// A value token of the program itself (a literal, not a variable).
+bool IsConstantItem(const StackItem* item);
+// A new temporary holding the value (undefined stays undefined); null after
+// a raised error.
+VarRef* CopyValue(Interpreter* frame, VarRef* source);
+
+// A structure member handed out as an lvalue lives in the structure's block:
+// the block is held until the statement that asked for it ends.
+void KeepBlockAlive(DataBlock* block);
+size_t KeepAliveMark();
+void ReleaseKeepAlive(size_t mark);

@@ -1,0 +1,117 @@
+// Error reports: the numbered message, two bells and the source position on
+// stderr, and the instance's error state that unwinds the evaluator.
+#include "frontend/errors.h"
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+#include "driver/commandline.h"
+#include "eval/interpreter.h"
+#include "frontend/token.h"
+#include "host/keywait.h"
+
+// Set once a fatal report is ending the process, so that a second one made
+// on the way out prints nothing.
+static volatile int fatalUnderWay = 0;
+
+// The design's fatal message buffer: file names and a /BIND= name can exceed
+// it, so the text is cut at its end rather than overrun.
+constexpr size_t kFatalBufferSize = 400;
+
+static void PrintMessage(const char* format, va_list args) {
+    fputs("\n\r", stderr);
+    vfprintf(stderr, format, args);
+    fputs("\n\r\a\a", stderr);
+}
+
+static void PrintPosition(Interpreter* interp) {
+    const char* file;
+    uint32_t line;
+    if (!ErrorPosition(interp, &file, &line)) return;
+    fprintf(stderr, MessageString(MSG_POSITION), file, line);
+    fputs("\n\r", stderr);
+}
+
+static void EnterErrorState(Interpreter* interp, int index, va_list args) {
+    if (interp && interp->status == STATUS_ERROR) return;
+    if (interp) interp->status = STATUS_ERROR;
+    if (index != 0) PrintMessage(MessageString(index), args);
+    PrintPosition(interp);
+    fflush(stderr);
+}
+
+void ReportError(Interpreter* interp, int index, ...) {
+    va_list args;
+    va_start(args, index);
+    EnterErrorState(interp, index, args);
+    va_end(args);
+}
+
+void RuntimeError(Interpreter* interp, int index, ...) {
+    if (interp && interp->status != STATUS_RUNNING) return;
+    va_list args;
+    va_start(args, index);
+    EnterErrorState(interp, index, args);
+    va_end(args);
+}
+
+void ReportErrorText(Interpreter* interp, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    PrintMessage(format, args);
+    va_end(args);
+    ReportError(interp, MSG_NONE);
+    fflush(stderr);
+}
+
+void FatalError(int index, ...) {
+    if (!fatalUnderWay) {
+        fatalUnderWay = 1;
+        char text[kFatalBufferSize];
+        va_list args;
+        va_start(args, index);
+        vsnprintf(text, sizeof text, MessageString(index), args);
+        va_end(args);
+        fprintf(stderr, "\a\a%s\n", text);
+        fflush(stderr);
+        WaitForKey();
+    }
+    fflush(stdout);
+    _exit(255);
+}
+
+void FatalErrorAt(Interpreter* interp, const char* format, ...) {
+    if (fatalUnderWay) return;
+    va_list args;
+    va_start(args, format);
+    PrintMessage(format, args);
+    va_end(args);
+    ReportError(interp, MSG_NONE);
+    fatalUnderWay = 1;
+    FreeProgramPaths();
+    fflush(stdout);
+    fflush(stderr);
+    _exit(255);
+}
+
+bool ErrorPosition(Interpreter* interp, const char** file, uint32_t* line) {
+    *file = nullptr;
+    *line = 0;
+    if (!interp) return false;
+    if (interp->sourceName) {
+        *file = interp->sourceName;
+        *line = interp->sourceLine;
+        return true;
+    }
+    const Token* t = interp->position;
+    while (t && t->code != TK_LINE) t = t->prev;
+    if (!t) return false;
+    uint32_t found = t->operand.line;
+    while (t && t->code != TK_FILE) t = t->prev;
+    if (!t || !t->operand.text || !t->operand.text[0]) return false;
+    *file = t->operand.text;
+    *line = found;
+    return true;
+}
+
+const char* TokenText(int code) { return CodeText(code); }

@@ -1,0 +1,85 @@
+// Macro table: #define entries, newest first, names compared ignoring case.
+#include "frontend/macros.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include "frontend/errors.h"
+
+static char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+
+static bool SameName(const char* entry, const char* name, size_t length) {
+    for (size_t i = 0; i < length; ++i)
+        if (entry[i] == 0 || Lower(entry[i]) != Lower(name[i])) return false;
+    return entry[length] == 0;
+}
+
+static char* CopyText(const char* text, size_t length) {
+    char* copy = static_cast<char*>(CheckedAlloc(length + 1));
+    memcpy(copy, text, length);
+    copy[length] = 0;
+    return copy;
+}
+
+MacroTable* CreateMacroTable(MacroTable* parent) {
+    MacroTable* table = static_cast<MacroTable*>(CheckedCalloc(1, sizeof(MacroTable)));
+    table->parent = parent;
+    return table;
+}
+
+static void FreeEntry(MacroEntry* entry) {
+    free(entry->name);
+    free(entry->text);
+    free(entry);
+}
+
+void FreeMacroTable(MacroTable* table) {
+    if (!table) return;
+    MacroEntry* entry = table->entries;
+    while (entry) {
+        MacroEntry* next = entry->next;
+        FreeEntry(entry);
+        entry = next;
+    }
+    free(table);
+}
+
+void DefineMacro(MacroTable* table, const char* name, size_t nameLength, const char* text,
+                 size_t textLength) {
+    for (MacroEntry** link = &table->entries; *link; link = &(*link)->next) {
+        if (SameName((*link)->name, name, nameLength)) {
+            MacroEntry* old = *link;
+            *link = old->next;
+            FreeEntry(old);
+            break;
+        }
+    }
+    MacroEntry* entry = static_cast<MacroEntry*>(CheckedAlloc(sizeof(MacroEntry)));
+    entry->name = CopyText(name, nameLength);
+    entry->text = CopyText(text, textLength);
+    entry->next = table->entries;
+    table->entries = entry;
+}
+
+void DefineMacroInt(MacroTable* table, const char* name, long value) {
+    char text[32];
+    int n = snprintf(text, sizeof text, "%ld", value);
+    DefineMacro(table, name, strlen(name), text, size_t(n));
+}
+
+void DefineMacroFloat(MacroTable* table, const char* name, double value) {
+    char text[400];  // "%f" of the largest double has over 300 digits
+    int n = snprintf(text, sizeof text, "%f", value);
+    if (n < 0 || size_t(n) >= sizeof text) n = int(strlen(text));
+    DefineMacro(table, name, strlen(name), text, size_t(n));
+}
+
+const char* FindMacroN(const MacroTable* table, const char* name, size_t nameLength) {
+    for (; table; table = table->parent)
+        for (const MacroEntry* entry = table->entries; entry; entry = entry->next)
+            if (SameName(entry->name, name, nameLength)) return entry->text;
+    return nullptr;
+}
+
+const char* FindMacro(const MacroTable* table, const char* name) {
+    return FindMacroN(table, name, strlen(name));
+}

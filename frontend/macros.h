@@ -1,0 +1,28 @@
+// The macro table of an instance: #define names and texts (the library's
+// constants too), chained to the table of the parent instance.
+#pragma once
+#include <cstddef>
+
+struct MacroEntry {
+    MacroEntry* next;
+    char* name;
+    char* text;
+};
+
+struct MacroTable {
+    MacroEntry* entries;  // newest first
+    MacroTable* parent;   // searched after this one; never changed from here
+};
+
+MacroTable* CreateMacroTable(MacroTable* parent);
+void FreeMacroTable(MacroTable* table);
+
+// Replaces an entry of the same name in this table (not in the parents).
+void DefineMacro(MacroTable* table, const char* name, size_t nameLength, const char* text,
+                 size_t textLength);
+void DefineMacroInt(MacroTable* table, const char* name, long value);
+void DefineMacroFloat(MacroTable* table, const char* name, double value);
+
+// First match in this table, then in the parents; null when none.
+const char* FindMacro(const MacroTable* table, const char* name);
+const char* FindMacroN(const MacroTable* table, const char* name, size_t nameLength);

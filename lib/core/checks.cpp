@@ -1,0 +1,155 @@
+// Argument type checks of the handler API and the 5002 message, which names
+// the failing variable when the very VarRef is found among the caller's
+// variables.
+#include <cstdio>
+#include <cstring>
+#include "frontend/errors.h"
+#include "eval/functiontable.h"
+#include "lib/core/library.h"
+#include "values/operandstack.h"
+#include "values/varlist.h"
+
+namespace {
+
+// Longer names and member paths are not reported.
+constexpr size_t kNameLimit = 96;
+
+bool IsTextShaped(const VarRef* ref) {
+    if (ref->block->type != KRO_BYTE || RemainingDims(ref) != 1) return false;
+    int32_t lowest = 0;
+    int32_t highest = GetSpan(ref, &lowest);
+    // The referenced element must lie in the stored span: a reference moved
+    // past either end (p = s + 100) has no text to give.
+    return Resolve(ref).block->count > 0 && lowest <= 0 && highest >= 0;
+}
+
+// Marks the array as text and makes sure a zero ends it, so that C string
+// routines stop inside the storage whatever was done to its span.
+void MakeTextRef(VarRef* ref) {
+    Location at = Resolve(ref);
+    MakeString(at.block);
+    const uint8_t* storage = static_cast<const uint8_t*>(at.block->value.storage);
+    if (storage[at.block->count - 1] != 0) {
+        int32_t highest = GetSpan(ref, nullptr);
+        PutByte(ref, 0, highest + 1);
+    }
+}
+
+bool IsNotArrayCheck(int check) {
+    return check == CHECK_WHOLE || check == CHECK_NUMERIC || check == CHECK_LONG ||
+           check == CHECK_STRUCT;
+}
+
+// The message index of a failed check, or MSG_NONE when the value passes.
+int FailedCheck(VarRef* ref, int check) {
+    int type = ref->block->type;
+    if (IsNotArrayCheck(check) && !IsScalarRef(ref)) return MSG_CHECK_NOT_ARRAY;
+    switch (check) {
+    case CHECK_WHOLE:
+        return type == KRO_BYTE || type == KRO_INT ? MSG_NONE : MSG_CHECK_WHOLE;
+    case CHECK_NUMERIC:
+        return type >= KRO_BYTE ? MSG_NONE : MSG_CHECK_NUMERIC;
+    case CHECK_LONG:
+        return type == KRO_INT ? MSG_NONE : MSG_CHECK_LONG;
+    case CHECK_STRUCT:
+        return type == KRO_STRUCT ? MSG_NONE : MSG_CHECK_STRUCT;
+    case CHECK_TEXT:
+    case CHECK_BYTES:
+        if (!IsTextShaped(ref)) return MSG_CHECK_CHARS;
+        if (check == CHECK_TEXT) MakeTextRef(ref);
+        return MSG_NONE;
+    case CHECK_ARRAY:
+        return IsDefinedRef(ref) && RemainingDims(ref) >= 1 ? MSG_NONE : MSG_CHECK_ARRAY;
+    default:
+        return MSG_NONE;
+    }
+}
+
+// Appends ".name" (or "name" at the start) to the path; false when it would
+// pass the limit.
+bool PushName(char* path, size_t* length, const char* name) {
+    size_t add = strlen(name) + (*length ? 1 : 0);
+    if (*length + add >= kNameLimit) return false;
+    if (*length) path[(*length)++] = '.';
+    memcpy(path + *length, name, strlen(name) + 1);
+    *length += strlen(name);
+    return true;
+}
+
+// Looks for `target` as `candidate` itself or one of its members, depth
+// first; the path receives the names on the way.
+bool MatchVariable(const VarRef* candidate, const char* name, const VarRef* target,
+                   char* path, size_t length) {
+    if (!PushName(path, &length, name)) return false;
+    if (candidate == target) return true;
+    if (candidate->block->type != KRO_STRUCT || !IsScalarRef(candidate)) return false;
+    MemberList* members = GetMembers(candidate);
+    const char* memberName = nullptr;
+    for (VarRef* m = NextMember(members, nullptr, &memberName); m;
+         m = NextMember(members, m, &memberName)) {
+        if (MatchVariable(m, memberName, target, path, length)) return true;
+        path[length] = 0;
+    }
+    return false;
+}
+
+bool SearchList(const VarList* list, const VarRef* target, char* path) {
+    for (const VarEntry* e = list ? list->head : nullptr; e; e = e->next) {
+        path[0] = 0;
+        if (e->ref && MatchVariable(e->ref, e->name, target, path, 0)) return true;
+    }
+    return false;
+}
+
+// The parameters and locals of the nearest script function above the frame.
+bool SearchFunctionVariables(Interpreter* frame, const VarRef* target, char* path) {
+    while (frame && !(frame->function && frame->function->kind == FUNCTION_SCRIPT))
+        frame = frame->parent;
+    if (!frame || strcmp(frame->function->name, kGlobalInitName) == 0) return false;
+    const FunctionRecord* f = frame->function;
+    uint32_t passed = frame->args ? frame->argCount : 0;
+    for (int32_t i = 0; i < f->paramCount && static_cast<uint32_t>(i) < passed; i++) {
+        const VarRef* ref = ItemRef(ItemAt(frame->args, passed - i));
+        path[0] = 0;
+        if (MatchVariable(ref, f->names[f->paramCount - 1 - i], target, path, 0)) return true;
+    }
+    for (int32_t j = 0; frame->locals && j < f->nameCount - f->paramCount; j++) {
+        path[0] = 0;
+        const VarRef* ref = frame->locals[j];
+        if (ref && MatchVariable(ref, f->names[f->paramCount + j], target, path, 0)) return true;
+    }
+    return false;
+}
+
+bool FindVariableName(Interpreter* frame, const VarRef* target, char* path) {
+    if (SearchFunctionVariables(frame, target, path)) return true;
+    if (SearchList(frame->globals, target, path)) return true;
+    return SearchList(frame->environment, target, path);
+}
+
+void RaiseCheckError(Interpreter* frame, VarRef* ref, int failed, int argNumber) {
+    char number[16] = "";
+    if (argNumber > 0) snprintf(number, sizeof number, " %d", argNumber);
+    char path[kNameLimit + 1];
+    char name[kNameLimit + 4] = "";
+    if (FindVariableName(frame, ref, path)) snprintf(name, sizeof name, "(%s) ", path);
+    ReportError(frame, MSG_5002, number, name, FunctionName(frame), MessageString(failed));
+}
+
+}  // namespace
+
+VarRef* GetArg(Interpreter* frame, uint32_t index, int check) {
+    VarRef* ref = GetArgRaw(frame, index);
+    if (!ref) return nullptr;
+    int failed = FailedCheck(ref, check);
+    if (failed == MSG_NONE) return ref;
+    RaiseCheckError(frame, ref, failed, static_cast<int>(index) + 1);
+    return nullptr;
+}
+
+bool CheckVar(Interpreter* frame, VarRef* ref, int check) {
+    int failed = FailedCheck(ref, check);
+    if (failed == MSG_NONE) return true;
+    RaiseCheckError(frame, ref, failed, 0);
+    return false;
+}

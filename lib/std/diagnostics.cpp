@@ -1,0 +1,24 @@
+// The diagnostics table: assert, and __errno behind the errno macro.
+#include <cerrno>
+
+#include "frontend/errors.h"
+#include "lib/core/library.h"
+
+namespace {
+
+void LibAssert(Interpreter* frame) {
+    VarRef* condition = GetArgRaw(frame, 0);
+    int truth = 0;
+    if (!condition || !GetBool(condition, frame, &truth)) return;
+    if (!truth) ReportError(frame, MSG_5107);
+}
+
+void LibErrno(Interpreter* frame) { ReturnLong(frame, errno); }
+
+}  // namespace
+
+const LibFunction DiagnosticsTable[] = {
+    {"assert", LibAssert, 1, 1},
+    {"__errno", LibErrno, 0, 0},
+    {nullptr, nullptr, 0, 0},
+};

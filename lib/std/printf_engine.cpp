@@ -1,0 +1,163 @@
+// The printf walk: each conversion's argument is checked and converted to the
+// C type its rewritten conversion needs (%d becomes %ld of a 32-bit value),
+// then formatted by the C library into text sized by measuring it first.
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include "frontend/errors.h"
+#include "lib/core/library.h"
+#include "lib/std/format_internal.h"
+
+namespace {
+
+enum ValueKind { VALUE_LONG, VALUE_UNSIGNED, VALUE_DOUBLE, VALUE_CHAR, VALUE_TEXT };
+
+struct Conversion {
+    int stars;           // values taken by '*' width and precision
+    int starValues[2];
+    ValueKind kind;
+    long l;
+    unsigned long u;
+    double d;
+    int c;
+    const char* s;
+};
+
+template <typename T>
+int CallC(char* buffer, size_t size, const char* spec, const Conversion& c, T value) {
+    switch (c.stars) {
+    case 0: return snprintf(buffer, size, spec, value);
+    case 1: return snprintf(buffer, size, spec, c.starValues[0], value);
+    default: return snprintf(buffer, size, spec, c.starValues[0], c.starValues[1], value);
+    }
+}
+
+int Render(char* buffer, size_t size, const char* spec, const Conversion& c) {
+    switch (c.kind) {
+    case VALUE_LONG: return CallC(buffer, size, spec, c, c.l);
+    case VALUE_UNSIGNED: return CallC(buffer, size, spec, c, c.u);
+    case VALUE_DOUBLE: return CallC(buffer, size, spec, c, c.d);
+    case VALUE_CHAR: return CallC(buffer, size, spec, c, c.c);
+    default: return CallC(buffer, size, spec, c, c.s);
+    }
+}
+
+// The output is measured before it is written, so no width, precision or
+// value can pass the end of the buffer.
+bool Emit(FormatBuffer* out, const char* spec, const Conversion& c) {
+    int n = Render(nullptr, 0, spec, c);
+    if (n < 0) return false;
+    char* at = ReserveText(out, static_cast<size_t>(n));
+    Render(at, static_cast<size_t>(n) + 1, spec, c);
+    out->length += static_cast<size_t>(n);
+    return true;
+}
+
+// A '*' (taking a numeric argument) or a run of digits, copied to the spec.
+bool ReadCount(ArgCursor* cursor, const char** p, char** w, Conversion* c) {
+    if (**p == '*') {
+        VarRef* ref = NextArgument(cursor, CHECK_NUMERIC);
+        if (!ref) return false;
+        c->starValues[c->stars++] = GetLong(ref);
+        *(*w)++ = *(*p)++;
+        return true;
+    }
+    while (isdigit(static_cast<unsigned char>(**p))) *(*w)++ = *(*p)++;
+    return true;
+}
+
+// Fetches the value of conversion `letter` and adds its rewritten letter.
+bool TakeValue(ArgCursor* cursor, char letter, char** w, Conversion* c) {
+    bool isText = letter == 's';
+    VarRef* ref = NextArgument(cursor, isText ? CHECK_TEXT : CHECK_NUMERIC);
+    if (!ref) return false;
+    if (isText) {
+        c->kind = VALUE_TEXT;
+        c->s = GetStringPtr(ref);
+    } else if (strchr("eEfgG", letter)) {
+        c->kind = VALUE_DOUBLE;
+        c->d = GetFloat(ref);
+    } else if (letter == 'c') {
+        c->kind = VALUE_CHAR;
+        c->c = GetByte(ref);
+    } else {
+        // Integer conversions format the 32-bit value: %u of -1 is 4294967295.
+        int32_t value = GetLong(ref);
+        bool isSigned = letter == 'd' || letter == 'i';
+        c->kind = isSigned ? VALUE_LONG : VALUE_UNSIGNED;
+        c->l = value;
+        c->u = static_cast<uint32_t>(value);
+        *(*w)++ = 'l';
+    }
+    *(*w)++ = letter;
+    **w = 0;
+    return true;
+}
+
+// One conversion from its '%' on; `spec` has room for it rewritten.
+bool OneConversion(ArgCursor* cursor, const char** at, char* spec, FormatBuffer* out,
+                   bool* refused) {
+    const char* p = *at;
+    char* w = spec;
+    *w++ = *p++;
+    Conversion c{};
+    while (*p && strchr("+- #", *p)) *w++ = *p++;
+    if (!ReadCount(cursor, &p, &w, &c)) return false;
+    if (*p == '.') {
+        *w++ = *p++;
+        if (!ReadCount(cursor, &p, &w, &c)) return false;
+    }
+    char letter = *p;
+    if (!letter || !strchr("diouxXeEfgGcs", letter)) {
+        RaiseLetterError(cursor->frame, MSG_5103, letter);
+        return false;
+    }
+    if (!TakeValue(cursor, letter, &w, &c)) return false;
+    if (!Emit(out, spec, c)) {
+        *refused = true;
+        return false;
+    }
+    *at = p + 1;
+    return true;
+}
+
+}  // namespace
+
+bool FormatWithCursor(ArgCursor* cursor, const char* format, FormatBuffer* out, bool* refused) {
+    *refused = false;
+    size_t start = out->length;
+    char* spec = static_cast<char*>(CheckedAlloc(2 * strlen(format) + 2));
+    const char* p = format;
+    bool ok = true;
+    while (ok && *p) {
+        const char* literal = p;
+        while (*p && *p != '%') p++;
+        AppendText(out, literal, static_cast<size_t>(p - literal));
+        if (!*p) break;
+        if (p[1] == '%') {
+            AppendText(out, "%", 1);
+            p += 2;
+            continue;
+        }
+        ok = OneConversion(cursor, &p, spec, out, refused);
+    }
+    free(spec);
+    if (!ok) {
+        out->length = start;
+        if (out->data) out->data[start] = 0;
+    }
+    return ok;
+}
+
+bool FormatArguments(Interpreter* frame, uint32_t formatArg, uint32_t firstArg,
+                     FormatBuffer* out) {
+    VarRef* formatRef = GetArg(frame, formatArg, CHECK_TEXT);
+    if (!formatRef) return false;
+    // A copy: checking later arguments may reshape arrays the format lies in.
+    char* format = CheckedStrdup(GetStringPtr(formatRef));
+    ArgCursor cursor{frame, firstArg, false, {}};
+    bool refused = false;
+    bool ok = FormatWithCursor(&cursor, format, out, &refused);
+    free(format);
+    return ok;
+}

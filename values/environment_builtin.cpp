@@ -1,0 +1,9 @@
+// The ESet built-in: the update file written on the program's request.
+#include "lib/core/library.h"
+#include "values/environment.h"
+
+void LibESet(Interpreter* frame) {
+    VarRef* name = GetArg(frame, 0, CHECK_TEXT);
+    if (!name) return;
+    ReturnLong(frame, ESet(frame, GetStringPtr(name)));
+}

@@ -1,0 +1,59 @@
+// Structure members: the ordered, case-insensitive list of named values that
+// a structure scalar or structure element holds.
+#include <cstdlib>
+#include "frontend/errors.h"
+#include "values/datablock_internal.h"
+#include "values/varlist.h"
+
+// A stale element reference gets its element back (as creating the reference
+// did) rather than reaching outside storage.
+MemberList* GetMembers(const VarRef* ref) {
+    DataBlock* b = ref->block;
+    if (b->type != KRO_STRUCT) return nullptr;
+    if (!IsElement(ref)) return b->dims == 0 ? b->value.members : nullptr;
+    if (b->dims != 1) return nullptr;
+    EnsureSpan(b, ref->index, 1, false);
+    return *reinterpret_cast<MemberList**>(UnitAt(b, ref->index));
+}
+
+VarRef* NextMember(MemberList* list, VarRef* previous, const char** name) {
+    if (!list) return nullptr;
+    Member* m = list->first;
+    if (previous) {
+        while (m && m->ref != previous) m = m->next;
+        if (m) m = m->next;
+    }
+    if (!m) return nullptr;
+    if (name) *name = m->name;
+    return m->ref;
+}
+
+VarRef* FindMember(MemberList* list, const char* name, int create, int type, int dims) {
+    if (!list) return nullptr;
+    for (Member* m = list->first; m; m = m->next)
+        if (NamesEqual(m->name, name)) return m->ref;
+    if (!create) return nullptr;
+    Member* m = AllocMember();
+    m->name = CheckedStrdup(name);
+    m->ref = AllocVarRef();
+    NewVar(m->ref, type, dims);
+    m->ref->flags = 1;
+    if (list->last) list->last->next = m;
+    else list->first = m;
+    list->last = m;
+    return m->ref;
+}
+
+void ClearMembers(MemberList* list) {
+    if (!list) return;
+    Member* m = list->first;
+    list->first = nullptr;
+    list->last = nullptr;
+    while (m) {
+        Member* next = m->next;
+        FreeVar(m->ref);
+        free(m->name);
+        FreeMemberRecord(m);
+        m = next;
+    }
+}

@@ -1,0 +1,50 @@
+// Named variables: the global, environment and alias lists of an instance,
+// searched through parent links with names compared regardless of case.
+#pragma once
+#include <cstdint>
+
+struct VarRef;
+struct Interpreter;
+struct EnvTable;
+
+struct VarEntry {
+    VarEntry* next;
+    char* name;      // owned when kind is 0
+    VarRef* ref;     // owned when kind is 0
+    int32_t kind;    // VAR_OWNED or VAR_ALIAS
+};
+
+enum VarEntryKind { VAR_OWNED = 0, VAR_ALIAS = 1 };
+
+// `tail` points at the link word to write the next entry into: `head` while
+// the list is empty, else the last entry's `next`. The environment list
+// carries its EnvTable in `envTable` (null in every other list); the table
+// is owned and freed by the environment code, never by FreeVarList.
+struct VarList {
+    VarEntry* head;
+    VarEntry** tail;
+    VarList* parent;
+    EnvTable* envTable;
+};
+
+// Defined and set by the driver when the program comes from a bound
+// executable.
+extern bool RunningBoundProgram;
+
+void InitVarList(VarList* list, VarList* parent);
+void FreeVarList(VarList* list);
+VarEntry* AppendEntry(VarList* list, int kind, char* name, VarRef* ref);
+VarRef* CreateVar(VarList* list, const char* name);
+VarRef* FindVar(const VarList* list, const char* name);
+const char* NameOfVar(const VarList* list, const VarRef* ref);
+VarEntry* AddAlias(VarList* list, VarRef* ref, const char* name);
+
+// True when the name has no lower-case letter a to z: an environment name.
+bool IsEnvironmentName(const char* name);
+// ASCII-only case-insensitive equality, the one name comparison of Kro.
+bool NamesEqual(const char* a, const char* b);
+
+VarList* GlobalListFor(Interpreter* interp, const char* name);
+VarRef* FindGlobal(const char* name, Interpreter* interp);
+VarRef* CreateGlobal(const char* name, Interpreter* interp);
+VarRef* FindOrCreateGlobal(Interpreter* interp, const char* name);
