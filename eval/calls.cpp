@@ -123,7 +123,7 @@ bool BindName(FunctionRecord* record, Interpreter* frame, Token* t, bool globalC
             t->operand.slot = record->nameCount - 1 - record->paramCount;
             return true;
         }
-        if (!ref) ref = CreateVar(frame->globals, name);
+        if (!ref) ref = CreateVar(GlobalsForNewNames(frame), name);
     }
     free(name);
     t->code = TK_VALUE;

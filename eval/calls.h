@@ -8,6 +8,7 @@ struct OperandStack;
 struct FunctionRecord;
 struct Token;
 struct VarRef;
+struct VarList;
 
 FunctionRecord* FindFunction(Interpreter* frame, const char* name, bool reportMissing);
 // Runs the function with the arguments on `args` (the first pushed is
@@ -26,3 +27,7 @@ VarRef* SlotRef(Interpreter* frame, int32_t slot);
 // element by element (the program's constants never change), other values
 // are assigned. Null after a raised error.
 VarRef* CopyForPassing(Interpreter* frame, VarRef* source, bool isConstant);
+
+// The global list that new names of a program go into: the instance's own,
+// never a list of aliases for a caller's locals (those end with the run).
+VarList* GlobalsForNewNames(Interpreter* frame);

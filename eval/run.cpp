@@ -3,6 +3,7 @@
 // the outcome into an exit code.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include "driver/commandline.h"
 #include "driver/signals.h"
 #include "eval/calls.h"
@@ -15,6 +16,16 @@
 #include "values/varlist.h"
 
 namespace {
+
+// Alias lists alive now (runs nest, so this is a stack).
+std::vector<VarList*> aliasLists;
+
+VarRef* NewGlobal(Interpreter* r, const char* name) {
+    VarList* list = GlobalsForNewNames(r);
+    if (RunningBoundProgram)
+        if (VarRef* found = FindVar(list, name)) return found;
+    return CreateVar(list, name);
+}
 
 // The command words: argv[0] is the source file (or the interpreter's own
 // path when the text is code).
@@ -54,10 +65,10 @@ void StoreText(VarRef* array, int32_t index, const char* text) {
 
 // _argc and _argv of a new instance; _argv[-1] is the interpreter's path.
 void GiveArguments(Interpreter* r, const Words& words, VarRef** argcVar, VarRef** argvVar) {
-    VarRef* count = FindOrCreateGlobal(r, "_argc");
+    VarRef* count = NewGlobal(r, "_argc");
     SetType(count, r, KRO_INT, 0);
     SetLong(count, words.argc);
-    VarRef* vector = FindOrCreateGlobal(r, "_argv");
+    VarRef* vector = NewGlobal(r, "_argv");
     SetType(vector, r, KRO_BYTE, 2);
     MakeString(vector->block);
     for (int i = 0; i < words.argc; i++) StoreText(vector, i, words.argv[i]);
@@ -83,6 +94,7 @@ VarList* InheritLocals(Interpreter* r, Interpreter* localsFrom) {
         if (ref) AddAlias(aliases, ref, fn->names[i]);
     }
     r->globals = aliases;
+    aliasLists.push_back(aliases);
     return aliases;
 }
 
@@ -161,6 +173,16 @@ void RunLoaded(Interpreter* r, bool newInstance, const Words& words, int32_t* co
 }
 
 } // namespace
+
+VarList* GlobalsForNewNames(Interpreter* frame) {
+    VarList* list = frame->globals;
+    for (;;) {
+        bool alias = false;
+        for (VarList* a : aliasLists) alias = alias || a == list;
+        if (!alias || !list->parent) return list;
+        list = list->parent;
+    }
+}
 
 bool RunProgram(Interpreter* interp, const char* text, bool newInstance, int flags,
                 Interpreter* localsFrom, int32_t* exitCode) {
