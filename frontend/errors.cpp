@@ -14,7 +14,7 @@
 // on the way out prints nothing.
 static volatile int fatalUnderWay = 0;
 
-// The design's fatal message buffer: file names and a /BIND= name can exceed
+// The fatal message buffer: file names and a /BIND= name can exceed
 // it, so the text is cut at its end rather than overrun.
 constexpr size_t kFatalBufferSize = 400;
 

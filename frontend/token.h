@@ -67,7 +67,7 @@ enum PrecedenceClass {
     PREC_UNARY, PREC_POSTFIX
 };
 
-// The design's operand is 32 bits; here it is a pointer-sized union.
+// The operand is pointer-sized so it can hold any of its owned records.
 union TokenOperand {
     intptr_t raw;
     char* text;              // TK_FILE, TK_NAME, TK_LABEL, TK_GOTO, TK_CALL_NAMED, TK_MEMBER

@@ -25,7 +25,7 @@ struct Member {
     VarRef* ref;   // holders 1
 };
 
-// The one-word cell of the design, plus a tail for constant-time appends.
+// First member, plus a tail for constant-time appends.
 struct MemberList {
     Member* first;
     Member* last;

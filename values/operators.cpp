@@ -108,7 +108,7 @@ const OperatorRow* FindRow(int code) {
     }
 }
 
-// One operand against its permissions, in the designed order.
+// One operand against its permissions, in the order the checks are made.
 int CheckOperand(Interpreter* interp, VarRef* ref, bool mayBeUndefined, bool needLvalue,
                  bool arrayOk, bool structOk, bool noFloat) {
     if (!mayBeUndefined && !CheckDefined(ref, interp)) return 0;

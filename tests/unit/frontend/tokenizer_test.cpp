@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "frontend/errors.h"
 #include "helpers.h"
+#include "tempdir.h"
 
 namespace {
 
@@ -154,6 +155,21 @@ TEST(Tokenizer, LaterDefinitionReplacesAndOldRecordStaysValid) {
     EXPECT_EQ(Render(Head(old->code)), "f( )c { #1 ; }");
     EXPECT_TRUE(RemoveGlobalInitialization(t.instance.interp->functions));
     EXPECT_NE(t.instance.Function(kGlobalInitName), nullptr);  // the first load's
+}
+
+TEST(Tokenizer, MarkersOfAFileAndItsFunctions) {
+    TempDir dir;
+    std::string path = dir.Write("m.kro", "x;\n\n\n// note\nvoid\nf(a)\n{\n  y;\n} z;\nw;\n");
+    TestInstance instance;
+    char* name = strdup(path.c_str());
+    ASSERT_TRUE(LoadSourceFile(instance.interp, &name));
+    free(name);
+    const std::string file = "F<" + path + ">";
+    EXPECT_EQ(Render(Head(instance.Function(kGlobalInitName)->code), true),
+              "{ " + file + " L1 x ; L5 void L9 z ; L10 w ; }");
+    EXPECT_EQ(Render(Head(instance.Function("f")->code), true),
+              file + " L7 f( a )c L7 { L8 y ; L9 }");
+    EXPECT_EQ(instance.interp->sourceName, nullptr);  // cleared at the end
 }
 
 struct ErrorCase {
