@@ -8,6 +8,7 @@
 #include "eval/walk.h"
 #include "eval/functiontable.h"
 #include "eval/interpreter.h"
+#include "eval/intops.h"
 #include "frontend/errors.h"
 #include "frontend/token.h"
 #include "values/datablock.h"
@@ -70,7 +71,7 @@ bool EvaluatePrefix(Interpreter* f, OperandStack* st, Token** cursor, Token* end
         RuntimeError(f, MSG_1506, TokenText(c ? c->code : 0));
         return false;
     }
-    if (execute) return ApplyOperator(f, st) != 0;
+    if (execute) return TryIntUnary(st) || ApplyOperator(f, st) != 0;
     RemoveItems(st, 2, 1);
     PushPlaceholder(st);
     return true;
@@ -283,7 +284,7 @@ bool EvaluateBinary(Interpreter* f, OperandStack* st, Token** cursor, Token* end
         }
     }
     *cursor = c;
-    if (execute) return ApplyOperator(f, st) != 0;
+    if (execute) return TryIntOperator(st) || ApplyOperator(f, st) != 0;
     RemoveItems(st, 3, 1);
     PushPlaceholder(st);
     return true;
@@ -323,7 +324,8 @@ bool OperatorLoop(Interpreter* f, OperandStack* st, Token** cursor, Token* end, 
         case TK_INC:
         case TK_DEC:
             if (execute) {
-                ok = PostIncrement(f, st, t->code == TK_INC ? 1 : -1) != 0;
+                int step = t->code == TK_INC ? 1 : -1;
+                ok = TryIntPostIncrement(st, step) || PostIncrement(f, st, step) != 0;
             } else {
                 RemoveItems(st, 1, 1);
                 PushPlaceholder(st);

@@ -152,8 +152,18 @@ bool FindInList(NameSearch* s, const VarList* list) {
 bool FindInFrame(NameSearch* s, const Interpreter* frame) {
     const FunctionRecord* f = frame->function;
     if (!f || f->kind != FUNCTION_SCRIPT || !frame->locals || !f->names) return false;
-    for (int32_t i = 0; i < f->nameCount; i++)
-        if (FindWithin(s, 0, f->names[i], frame->locals[i])) return true;
+    // names[] holds the parameters (last first) before the locals; only the
+    // locals have slots in frame->locals.
+    for (int32_t i = 0; i < f->nameCount; i++) {
+        const VarRef* candidate = nullptr;
+        if (i >= f->paramCount) {
+            candidate = frame->locals[i - f->paramCount];
+        } else {
+            uint32_t arg = static_cast<uint32_t>(f->paramCount - 1 - i);
+            if (frame->argRefs && arg < frame->argCount) candidate = frame->argRefs[arg];
+        }
+        if (FindWithin(s, 0, f->names[i], candidate)) return true;
+    }
     return false;
 }
 

@@ -65,7 +65,7 @@ extern const LibFunction KeyboardTable[] TABLE_PENDING;
 extern const LibFunction CtypeTable[];                        // character classes
 extern const LibFunction MathTable[];
 extern const LibFunction DiagnosticsTable[];
-extern const LibFunction SystemTable[] TABLE_PENDING;         // init + cleanup
+extern const LibFunction SystemTable[];                        // init + cleanup
 void* SystemInit(Interpreter* frame, void* inherited) TABLE_PENDING;
 void SystemCleanup(Interpreter* frame, void* data) TABLE_PENDING;
 extern const LibFunction VarArgsTable[];

@@ -64,7 +64,9 @@ void LibPutenv(Interpreter* frame) {
     if (nameArg == nullptr) return;
     ByteView nameBytes = BytesFrom(nameArg);
     std::string name(TextOf(nameBytes), TextLength(nameBytes));
-    if (name.empty()) {
+    // A name holding "=" would make a string that reads back under another
+    // name: refused like an empty one, as the C library refuses it.
+    if (name.empty() || name.find('=') != std::string::npos) {
         ReturnLong(frame, -1);
         return;
     }

@@ -11,9 +11,9 @@
 
 namespace {
 
+// A bare record is enough: the conversions only raise errors on it.
 struct Frame {
     Interpreter interp{};
-    ~Frame() {}
 };
 
 VarRef* Long(int32_t v) { return NewLong(v); }

@@ -1,5 +1,7 @@
 // Data blocks and references: creation, growth at both ends, sharing and
 // offset references, rows, text termination, stale references and tests.
+#include <fcntl.h>
+#include <unistd.h>
 #include <cmath>
 #include <cstring>
 #include "host/lowmem.h"
@@ -305,4 +307,16 @@ TEST(DataBlock, MembersKeepOrderAndIgnoreCase) {
     EXPECT_STREQ(name, "beta");
     ClearMembers(list);
     EXPECT_EQ(NextMember(list, nullptr, &name), nullptr);
+}
+
+// A span of more than 2^32 elements could never be stored.
+TEST(DataBlockDeath, ImpossibleSpanIsFatal0003) {
+    auto grow = [] {
+        int null = open("/dev/null", O_RDONLY);
+        dup2(null, STDIN_FILENO);
+        Ref a(KRO_BYTE, 1);
+        PutByte(a, 1, INT32_MAX);
+        PutByte(a, 1, INT32_MIN);
+    };
+    EXPECT_EXIT(grow(), testing::ExitedWithCode(255), "0003: Insufficient Memory");
 }

@@ -1,5 +1,7 @@
 // The low arena: every block below 4 GiB, zeroed, reusable, and resizable
 // with the contents kept.
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstring>
 #include <vector>
 #include "host/lowmem.h"
@@ -49,4 +51,19 @@ TEST(LowMem, AddressRangeCheck) {
     EXPECT_FALSE(IsLowAddress(reinterpret_cast<void*>(0x100000000ull), 1));
     int onStack;
     EXPECT_FALSE(IsLowAddress(&onStack, sizeof onStack));
+}
+
+namespace {
+
+// Fatal reports wait for a key on a console; the death tests have none.
+void DetachConsole() {
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, STDIN_FILENO);
+}
+
+}  // namespace
+
+TEST(LowMemDeath, ExhaustionIsFatal0003) {
+    EXPECT_EXIT((DetachConsole(), LowAlloc(size_t(5) << 30)), testing::ExitedWithCode(255),
+                "0003: Insufficient Memory");
 }

@@ -1,0 +1,9 @@
+// The system-services built-in table. Its constants (BIT16, BIT32, CDECL,
+// STDCALL, PASCAL) are defined with it at registration, in lib/core.
+#include "lib/core/library.h"
+#include "values/environment.h"
+
+extern const LibFunction SystemTable[] = {
+    {"ESet", LibESet, 1, 1},
+    {nullptr, nullptr, 0, 0},
+};
