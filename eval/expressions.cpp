@@ -258,6 +258,29 @@ bool EvaluateMember(Interpreter* f, OperandStack* st, Token* t) {
     return true;
 }
 
+// A right operand that is one value or local, followed by an operator that
+// binds no tighter than `op`: pushed directly, exactly as the recursive
+// evaluation would push it. False leaves the work to that evaluation.
+bool LoneOperand(Interpreter* f, OperandStack* st, Token** cursor, Token* op, bool execute) {
+    Token* c = *cursor;
+    if (!c || (c->code != TK_VALUE && c->code != TK_LOCAL)) return false;
+    Token* after = c->next;
+    while (after && IsMarker(after)) after = after->next;
+    if (!after || OperatorClass(after->code) > OperatorClass(op->code)) return false;
+    if (after->code == TK_ASSIGN && op->code == TK_ASSIGN) return false;
+    if (!execute) {
+        PushPlaceholder(st);
+    } else if (c->code == TK_VALUE) {
+        PushItem(st, c, ITEM_BORROWED);
+    } else {
+        VarRef* ref = SlotRef(f, c->operand.slot);
+        if (!ref) return false;
+        PushBorrowedRef(st, ref);
+    }
+    *cursor = Next(c, f);
+    return true;
+}
+
 bool EvaluateBinary(Interpreter* f, OperandStack* st, Token** cursor, Token* end, bool execute) {
     Token* op = *cursor;
     PushItem(st, op, ITEM_BORROWED);
@@ -274,7 +297,7 @@ bool EvaluateBinary(Interpreter* f, OperandStack* st, Token** cursor, Token* end
             PushPlaceholder(st);
         }
         c = Next(c->partner, f);
-    } else {
+    } else if (!LoneOperand(f, st, &c, op, execute)) {
         bool value = false;
         bool ok = c && EvaluateExpression(f, st, &c, end, &value, execute, false, true);
         if (!ok || !value) {

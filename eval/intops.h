@@ -20,6 +20,14 @@ inline int32_t* IntSlot(VarRef* r) {
     return static_cast<int32_t*>(b->value.storage) + pos;
 }
 
+// An integer temporary that nothing else shares can take a result in place,
+// sparing a new temporary.
+inline bool IsPrivateTemporary(const StackItem* item) {
+    const VarRef* r = ItemRef(item);
+    return item->kind == ITEM_OWNED && r->flags == 0 && r->block->refCount == 1 &&
+           r->block->dims == 0;
+}
+
 // a op b for a two-operand operator (plain or compound code); false when the
 // general path must decide (unknown operator, zero divisor).
 inline bool IntBinary(int code, int32_t a, int32_t b, int32_t* out) {
@@ -77,8 +85,16 @@ inline bool TryIntOperator(OperandStack* st) {
         RemoveItems(st, 2, 1);
         return true;
     }
-    RemoveItems(st, 3, 1);
-    PushLong(st, value);
+    if (IsPrivateTemporary(right)) {
+        *r = value;
+        RemoveItems(st, 2, 2);
+    } else if (IsPrivateTemporary(left)) {
+        *l = value;
+        RemoveItems(st, 2, 1);
+    } else {
+        RemoveItems(st, 3, 1);
+        PushLong(st, value);
+    }
     return true;
 }
 
@@ -117,6 +133,11 @@ inline bool TryIntUnary(OperandStack* st) {
         result = *slot;
         break;
     default: return false;
+    }
+    if (IsPrivateTemporary(operand)) {
+        *slot = result;
+        RemoveItems(st, 1, 2);
+        return true;
     }
     RemoveItems(st, 2, 1);
     PushLong(st, result);
