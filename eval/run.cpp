@@ -234,7 +234,12 @@ bool RunProgram(Interpreter* interp, const char* text, bool newInstance, int fla
         interp->globals = outerGlobals;
     }
     free(copy);
-    if (TerminateRequested) RequestExit(interp, 255);
+    // A terminated program (termination signal, abort) did not succeed: its
+    // status must not read as the 0 of the break that stopped it.
+    if (TerminateRequested) {
+        RequestExit(interp, 255);
+        code = 255;
+    }
     *exitCode = code;
     return result;
 }
