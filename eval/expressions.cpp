@@ -18,6 +18,23 @@ namespace {
 
 Token* Next(Token* t, Interpreter* f) { return StepToken(t, f); }
 
+// SlotRef without its out-of-line call for a local or argument that already
+// exists; null where SlotRef would raise an error or create the local.
+inline VarRef* PeekSlot(Interpreter* f, int32_t slot) {
+    if (slot < 0) {
+        uint32_t index = static_cast<uint32_t>(-(slot + 1));
+        return index < f->argCount && f->argRefs ? f->argRefs[index] : nullptr;
+    }
+    if (!f->locals || !f->function || slot >= f->function->nameCount - f->function->paramCount)
+        return nullptr;
+    return f->locals[slot];
+}
+
+inline VarRef* LocalRef(Interpreter* f, int32_t slot) {
+    VarRef* ref = PeekSlot(f, slot);
+    return ref ? ref : SlotRef(f, slot);
+}
+
 bool EvaluateOperand(Interpreter* f, OperandStack* st, Token** cursor, Token* end, bool execute,
                      bool* have, bool* advance);
 bool OperatorLoop(Interpreter* f, OperandStack* st, Token** cursor, Token* end, bool execute);
@@ -92,7 +109,7 @@ bool EvaluateOperand(Interpreter* f, OperandStack* st, Token** cursor, Token* en
         return true;
     case TK_LOCAL:
         if (execute) {
-            VarRef* ref = SlotRef(f, t->operand.slot);
+            VarRef* ref = LocalRef(f, t->operand.slot);
             if (!ref) return false;
             PushBorrowedRef(st, ref);
         } else {
@@ -118,6 +135,10 @@ bool EvaluateOperand(Interpreter* f, OperandStack* st, Token** cursor, Token* en
 }
 
 bool Truth(Interpreter* f, OperandStack* st, bool* test) {
+    if (const int32_t* slot = IntSlot(ItemRef(st->top))) {
+        *test = *slot != 0;
+        return true;
+    }
     int truth = 0;
     if (!GetBool(ItemRef(st->top), f, &truth)) return false;
     *test = truth != 0;
@@ -273,7 +294,7 @@ bool LoneOperand(Interpreter* f, OperandStack* st, Token** cursor, Token* op, bo
     } else if (c->code == TK_VALUE) {
         PushItem(st, c, ITEM_BORROWED);
     } else {
-        VarRef* ref = SlotRef(f, c->operand.slot);
+        VarRef* ref = LocalRef(f, c->operand.slot);
         if (!ref) return false;
         PushBorrowedRef(st, ref);
     }
@@ -281,10 +302,55 @@ bool LoneOperand(Interpreter* f, OperandStack* st, Token** cursor, Token* op, bo
     return true;
 }
 
+// The commonest binary step, an integer operand on the stack and a lone
+// integer value or local after the operator: applied without pushing the
+// operator and the right operand, with exactly the result TryIntOperator
+// would give on them. False, with nothing changed, leaves it to the general
+// path. Repetitive with LoneOperand and TryIntOperator on purpose: it is
+// where loops spend their time.
+bool LoneIntBinary(Interpreter* f, OperandStack* st, Token** cursor, Token* op) {
+    Token* c = *cursor;
+    if (!c || (c->code != TK_VALUE && c->code != TK_LOCAL)) return false;
+    StackItem* left = st->top;
+    if (!left || !IsValueItem(left)) return false;
+    Token* after = c->next;
+    while (after && IsMarker(after)) after = after->next;
+    int code = op->code;
+    if (!after || OperatorClass(after->code) > OperatorClass(code)) return false;
+    if (after->code == TK_ASSIGN && code == TK_ASSIGN) return false;
+    VarRef* rref = c->code == TK_VALUE ? c->operand.ref : PeekSlot(f, c->operand.slot);
+    if (!rref) return false;
+    int32_t* r = IntSlot(rref);
+    VarRef* lref = ItemRef(left);
+    int32_t* l = r ? IntSlot(lref) : nullptr;
+    if (!l) return false;
+    if (code == TK_ASSIGN) {
+        if (!IsLvalue(lref)) return false;
+        *l = *r;
+    } else {
+        int32_t value;
+        if (!IntBinary(code, *l, *r, &value)) return false;
+        if (OperatorClass(code) == PREC_ASSIGN) {
+            if (!IsLvalue(lref)) return false;
+            *l = value;
+        } else if (IsPrivateTemporary(left)) {
+            *l = value;
+        } else {
+            ReplaceTopWithLong(st, value);
+        }
+    }
+    *cursor = Next(c, f);
+    return true;
+}
+
 bool EvaluateBinary(Interpreter* f, OperandStack* st, Token** cursor, Token* end, bool execute) {
     Token* op = *cursor;
-    PushItem(st, op, ITEM_BORROWED);
     Token* c = Next(op, f);
+    if (execute && LoneIntBinary(f, st, &c, op)) {
+        *cursor = c;
+        return true;
+    }
+    PushItem(st, op, ITEM_BORROWED);
     if (op->code == TK_ASSIGN && c && c->code == TK_BLOCK_OPEN) {
         if (execute) {
             VarRef* array = BuildArrayInitializer(f, c, 0, 0);
@@ -437,7 +503,8 @@ int EvaluateCondition(Interpreter* f, OperandStack* st, Token** cursor, Token* e
         RuntimeError(f, MSG_1503);
     } else if (execute) {
         int truth = 0;
-        if (GetBool(ItemRef(st->top), f, &truth)) result = truth != 0;
+        if (const int32_t* slot = IntSlot(ItemRef(st->top))) result = *slot != 0;
+        else if (GetBool(ItemRef(st->top), f, &truth)) result = truth != 0;
     }
     PopTo(st, base);
     ReleaseKeepAlive(mark);

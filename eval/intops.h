@@ -106,8 +106,7 @@ inline bool TryIntPostIncrement(OperandStack* st, int step) {
     if (!slot) return false;
     int32_t old = *slot;
     *slot = int32_t(uint32_t(old) + uint32_t(step));
-    RemoveItems(st, 1, 1);
-    PushLong(st, old);
+    ReplaceTopWithLong(st, old);
     return true;
 }
 

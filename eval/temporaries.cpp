@@ -19,10 +19,6 @@ void PushPlaceholder(OperandStack* stack) {
     PushBorrowedRef(stack, placeholder);
 }
 
-void PopTo(OperandStack* stack, uint32_t count) {
-    if (stack->count > count) RemoveItems(stack, stack->count - count, 1);
-}
-
 bool IsConstantItem(const StackItem* item) {
     if (item->kind != ITEM_BORROWED || !IsValueItem(item)) return false;
     const VarRef* ref = ItemRef(item);
@@ -39,17 +35,19 @@ VarRef* CopyValue(Interpreter* frame, VarRef* source) {
     return copy;
 }
 
+size_t HeldBlockCount = 0;
+
 void KeepBlockAlive(DataBlock* block) {
     block->refCount++;
     heldBlocks.push_back(block);
+    HeldBlockCount = heldBlocks.size();
 }
 
-size_t KeepAliveMark() { return heldBlocks.size(); }
-
-void ReleaseKeepAlive(size_t mark) {
+void ReleaseKeepAliveTo(size_t mark) {
     while (heldBlocks.size() > mark) {
         DataBlock* block = heldBlocks.back();
         heldBlocks.pop_back();
+        HeldBlockCount = heldBlocks.size();
         ReleaseBlock(block);
     }
 }

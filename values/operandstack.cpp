@@ -2,26 +2,21 @@
 // so that pushing and popping temporaries does not allocate once warm.
 #include "values/operandstack.h"
 #include <cstdlib>
+#include <cstring>
 #include "frontend/errors.h"
 #include "values/datablock.h"
 
-namespace {
+namespace stackpool {
 
 // Records are carved from chunks of this many and never returned to the
-// system: the stack's depth is bounded by the program's expressions. Under
-// AddressSanitizer each record is its own allocation, so misuse is caught.
+// system: the stack's depth is bounded by the program's expressions.
 constexpr int POOL_CHUNK = 256;
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
 
 StackItem* freeItems = nullptr;
 Token* freeCells = nullptr;
 
-StackItem* AllocItem() {
-    if (!kPooled) return static_cast<StackItem*>(CheckedCalloc(1, sizeof(StackItem)));
+StackItem* TakeItemSlow() {
+    if (!ZINTU_STACK_POOLED) return static_cast<StackItem*>(CheckedCalloc(1, sizeof(StackItem)));
     if (!freeItems) {
         StackItem* chunk = static_cast<StackItem*>(CheckedCalloc(POOL_CHUNK, sizeof(StackItem)));
         for (int i = 0; i < POOL_CHUNK; i++) {
@@ -34,26 +29,8 @@ StackItem* AllocItem() {
     return item;
 }
 
-void ReleaseItem(StackItem* item) {
-    if (item->kind != ITEM_BORROWED) {
-        if (item->kind == ITEM_OWNED && item->cell->operand.ref)
-            FreeVar(item->cell->operand.ref);
-        FreeCell(item->cell);
-    }
-    if (!kPooled) return free(item);
-    item->next = freeItems;
-    freeItems = item;
-}
-
-} // namespace
-
-Token* NewCell(int code, VarRef* ref) {
-    if (!kPooled) {
-        Token* cell = static_cast<Token*>(CheckedCalloc(1, sizeof(Token)));
-        cell->code = static_cast<int16_t>(code);
-        cell->operand.ref = ref;
-        return cell;
-    }
+Token* TakeCellSlow() {
+    if (!ZINTU_STACK_POOLED) return static_cast<Token*>(CheckedCalloc(1, sizeof(Token)));
     if (!freeCells) {
         Token* chunk = static_cast<Token*>(CheckedCalloc(POOL_CHUNK, sizeof(Token)));
         for (int i = 0; i < POOL_CHUNK; i++) {
@@ -63,69 +40,46 @@ Token* NewCell(int code, VarRef* ref) {
     }
     Token* cell = freeCells;
     freeCells = cell->next;
-    cell->code = static_cast<int16_t>(code);
-    cell->operand.ref = ref;
     cell->prev = cell->next = cell->partner = nullptr;
     return cell;
 }
 
+void GiveItemSlow(StackItem* item) { free(item); }
+
+// Integer results are the commonest temporaries: a released integer scalar
+// that nothing else shares keeps its VarRef and block here for the next
+// PushLong, sparing both pools a round trip. Off under AddressSanitizer so
+// that a use after release is still caught.
+constexpr int kSpareInts = 16;
+VarRef* spareInts[kSpareInts];
+int spareCount = 0;
+
+bool KeepSpareInt(VarRef* ref) {
+    if (!ZINTU_STACK_POOLED || spareCount == kSpareInts) return false;
+    const DataBlock* b = ref->block;
+    if (!b || b->refCount != 1 || b->type != KRO_INT || b->dims != 0 || b->parents) return false;
+    spareInts[spareCount++] = ref;
+    return true;
+}
+
+void ReleaseContents(StackItem* item) {
+    VarRef* ref = item->cell->operand.ref;
+    if (item->kind == ITEM_OWNED && ref && !KeepSpareInt(ref)) FreeVar(ref);
+    FreeCell(item->cell);
+}
+
+} // namespace stackpool
+
 void FreeCell(Token* cell) {
-    if (!kPooled) return free(cell);
-    cell->next = freeCells;
-    freeCells = cell;
-}
-
-void InitStack(OperandStack* stack) {
-    stack->count = 0;
-    stack->top = nullptr;
-}
-
-void ClearStack(OperandStack* stack) {
-    if (stack->count) RemoveItems(stack, stack->count, 1);
-}
-
-void PushItem(OperandStack* stack, Token* cell, int kind) {
-    StackItem* item = AllocItem();
-    item->cell = cell;
-    item->kind = static_cast<uint8_t>(kind);
-    item->next = stack->top;
-    stack->top = item;
-    stack->count++;
-}
-
-void RemoveItems(OperandStack* stack, uint32_t n, uint32_t position) {
-    StackItem** link = &stack->top;
-    for (uint32_t i = 1; i < position && *link; i++) link = &(*link)->next;
-    for (uint32_t i = 0; i < n && *link; i++) {
-        StackItem* item = *link;
-        *link = item->next;
-        ReleaseItem(item);
-        stack->count--;
-    }
+    if (!ZINTU_STACK_POOLED) return free(cell);
+    cell->next = stackpool::freeCells;
+    stackpool::freeCells = cell;
 }
 
 StackItem* ItemAt(OperandStack* stack, uint32_t position) {
     StackItem* item = stack->top;
     for (uint32_t i = 1; i < position && item; i++) item = item->next;
     return item;
-}
-
-void MoveTop(OperandStack* destination, OperandStack* source) {
-    StackItem* item = source->top;
-    if (!item) return;
-    source->top = item->next;
-    source->count--;
-    item->next = destination->top;
-    destination->top = item;
-    destination->count++;
-}
-
-void PushBorrowedRef(OperandStack* stack, VarRef* ref) {
-    PushItem(stack, NewCell(TK_VALUE, ref), ITEM_CELL);
-}
-
-void PushOwnedRef(OperandStack* stack, VarRef* ref) {
-    PushItem(stack, NewCell(TK_VALUE, ref), ITEM_OWNED);
 }
 
 VarRef* PushNewValue(OperandStack* stack, int type) {
@@ -135,9 +89,45 @@ VarRef* PushNewValue(OperandStack* stack, int type) {
     return ref;
 }
 
+namespace {
+
+VarRef* NewLongRef(int32_t value) {
+    VarRef* ref;
+    if (stackpool::spareCount) {
+        // Made exactly as NewLong makes a fresh one.
+        ref = stackpool::spareInts[--stackpool::spareCount];
+        DataBlock* b = ref->block;
+        memset(static_cast<void*>(ref), 0, sizeof(VarRef));
+        memset(static_cast<void*>(b), 0, sizeof(DataBlock));
+        b->refCount = 1;
+        b->type = KRO_INT;
+        b->elemSize = ElementSize[KRO_INT];
+        b->value.l = value;
+        ref->block = b;
+    } else {
+        ref = AllocVarRef();
+        NewLong(ref, value);
+    }
+    return ref;
+}
+
+} // namespace
+
 VarRef* PushLong(OperandStack* stack, int32_t value) {
-    VarRef* ref = AllocVarRef();
-    NewLong(ref, value);
+    VarRef* ref = NewLongRef(value);
     PushOwnedRef(stack, ref);
     return ref;
+}
+
+VarRef* ReplaceTopWithLong(OperandStack* stack, int32_t value) {
+    StackItem* top = stack->top;
+    if (top->kind == ITEM_CELL) {
+        // The cell was made for the borrowed reference: it takes the result.
+        VarRef* ref = NewLongRef(value);
+        top->cell->operand.ref = ref;
+        top->kind = ITEM_OWNED;
+        return ref;
+    }
+    RemoveItems(stack, 1, 1);
+    return PushLong(stack, value);
 }

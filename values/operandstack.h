@@ -25,23 +25,127 @@ struct OperandStack {
     StackItem* top;
 };
 
-void InitStack(OperandStack* stack);
-void ClearStack(OperandStack* stack);
-void PushItem(OperandStack* stack, Token* cell, int kind);
-// Positions count from the top (1). Items above `position` stay.
-void RemoveItems(OperandStack* stack, uint32_t n, uint32_t position);
 StackItem* ItemAt(OperandStack* stack, uint32_t position);
-void MoveTop(OperandStack* destination, OperandStack* source);
-
-// Cells made for items come from a free list, never from the program.
-Token* NewCell(int code, VarRef* ref);
 void FreeCell(Token* cell);
 
+// Every operand and operator of a running program is pushed and popped
+// here, so the common steps are inline over free lists; filling an empty
+// list and freeing what an item owns stay out of line. Under
+// AddressSanitizer each record is its own allocation, so misuse is caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZINTU_STACK_POOLED 0
+#else
+#define ZINTU_STACK_POOLED 1
+#endif
+
+namespace stackpool {
+extern StackItem* freeItems;
+extern Token* freeCells;
+StackItem* TakeItemSlow();
+Token* TakeCellSlow();
+void GiveItemSlow(StackItem* item);
+void ReleaseContents(StackItem* item);   // frees the cell and any owned VarRef
+
+inline StackItem* TakeItem() {
+#if ZINTU_STACK_POOLED
+    StackItem* item = freeItems;
+    if (__builtin_expect(item != nullptr, 1)) {
+        freeItems = item->next;
+        return item;
+    }
+#endif
+    return TakeItemSlow();
+}
+
+inline void ReleaseItem(StackItem* item) {
+#if ZINTU_STACK_POOLED
+    if (item->kind == ITEM_CELL) {
+        Token* cell = item->cell;
+        cell->next = freeCells;
+        freeCells = cell;
+    } else if (item->kind != ITEM_BORROWED) {
+        ReleaseContents(item);
+    }
+    item->next = freeItems;
+    freeItems = item;
+#else
+    if (item->kind != ITEM_BORROWED) ReleaseContents(item);
+    GiveItemSlow(item);
+#endif
+}
+} // namespace stackpool
+
+inline void PushItem(OperandStack* stack, Token* cell, int kind) {
+    StackItem* item = stackpool::TakeItem();
+    item->cell = cell;
+    item->kind = static_cast<uint8_t>(kind);
+    item->next = stack->top;
+    stack->top = item;
+    stack->count++;
+}
+
+// Positions count from the top (1). Items above `position` stay.
+inline void RemoveItems(OperandStack* stack, uint32_t n, uint32_t position) {
+    StackItem** link = &stack->top;
+    for (uint32_t i = 1; i < position && *link; i++) link = &(*link)->next;
+    for (uint32_t i = 0; i < n && *link; i++) {
+        StackItem* item = *link;
+        *link = item->next;
+        stackpool::ReleaseItem(item);
+        stack->count--;
+    }
+}
+
+inline void InitStack(OperandStack* stack) {
+    stack->count = 0;
+    stack->top = nullptr;
+}
+
+inline void ClearStack(OperandStack* stack) {
+    if (stack->count) RemoveItems(stack, stack->count, 1);
+}
+
+inline void MoveTop(OperandStack* destination, OperandStack* source) {
+    StackItem* item = source->top;
+    if (!item) return;
+    source->top = item->next;
+    source->count--;
+    item->next = destination->top;
+    destination->top = item;
+    destination->count++;
+}
+
+// Cells made for items come from a free list, never from the program.
+inline Token* NewCell(int code, VarRef* ref) {
+    Token* cell;
+#if ZINTU_STACK_POOLED
+    cell = stackpool::freeCells;
+    if (__builtin_expect(cell != nullptr, 1)) {
+        stackpool::freeCells = cell->next;
+        cell->prev = cell->next = cell->partner = nullptr;
+    } else {
+        cell = stackpool::TakeCellSlow();
+    }
+#else
+    cell = stackpool::TakeCellSlow();
+#endif
+    cell->code = static_cast<int16_t>(code);
+    cell->operand.ref = ref;
+    return cell;
+}
+
 // Conveniences over PushItem for value cells.
-void PushBorrowedRef(OperandStack* stack, VarRef* ref);     // kind 1
-void PushOwnedRef(OperandStack* stack, VarRef* ref);        // kind 2, the stack takes ref
+inline void PushBorrowedRef(OperandStack* stack, VarRef* ref) {   // kind 1
+    PushItem(stack, NewCell(TK_VALUE, ref), ITEM_CELL);
+}
+inline void PushOwnedRef(OperandStack* stack, VarRef* ref) {      // kind 2, the stack takes ref
+    PushItem(stack, NewCell(TK_VALUE, ref), ITEM_OWNED);
+}
 VarRef* PushNewValue(OperandStack* stack, int type);        // kind 2, a new scalar of type
 VarRef* PushLong(OperandStack* stack, int32_t value);       // kind 2, a new KRO_INT scalar
+// The top item (a value) gives way to a new KRO_INT scalar, as RemoveItems
+// then PushLong would, reusing its records where it can.
+VarRef* ReplaceTopWithLong(OperandStack* stack, int32_t value);
 
 inline bool IsValueItem(const StackItem* item) { return item->cell->code == TK_VALUE; }
 inline VarRef* ItemRef(const StackItem* item) { return item->cell->operand.ref; }
