@@ -2,6 +2,7 @@
 // copied, arrays shared, text copied character by character.
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 #include "frontend/errors.h"
 #include "values/datablock_internal.h"
 
@@ -68,6 +69,50 @@ int AssignStructure(VarRef* destination, Interpreter* interp, VarRef* source) {
     return 1;
 }
 
+// What a shared array must not reach: the reference it is stored in, or,
+// for a slot, the array that holds the slot.
+struct CycleTarget {
+    const VarRef* ref;
+    const DataBlock* block;
+    std::unordered_set<const DataBlock*> seen;
+};
+
+bool ListReaches(const MemberList* list, CycleTarget* t);
+
+// Only structure elements can hold references, so other arrays end the walk.
+bool BlockReaches(const DataBlock* b, CycleTarget* t) {
+    if (b == t->block) return true;
+    if (b->type != KRO_STRUCT || !t->seen.insert(b).second) return false;
+    if (b->dims == 0) return ListReaches(b->value.members, t);
+    if (!HasStorage(b)) return false;
+    for (int64_t i = b->minIndex; i < int64_t(b->minIndex) + b->count; i++) {
+        if (b->dims >= 2) {
+            const DataBlock* row = reinterpret_cast<const ArraySlot*>(UnitAt(b, i))->sub;
+            if (row && BlockReaches(row, t)) return true;
+        } else if (ListReaches(*reinterpret_cast<MemberList* const*>(UnitAt(b, i)), t)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ListReaches(const MemberList* list, CycleTarget* t) {
+    for (const Member* m = list ? list->first : nullptr; m; m = m->next)
+        if (m->ref == t->ref || BlockReaches(m->ref->block, t)) return true;
+    return false;
+}
+
+// Sharing an array into a place inside itself (a[0].x = a) would make a
+// cycle of references that is never freed.
+// Only a member or a slot can lie inside an array, so sharing into a plain
+// variable costs no walk.
+bool SharingMakesCycle(const VarRef* destination, const VarRef* source) {
+    CycleTarget t{destination, nullptr, {}};
+    if (IsElement(destination) && destination->block->dims > 1) t.block = destination->block;
+    else if (!destination->inMember) return false;
+    return BlockReaches(Resolve(source).block, &t);
+}
+
 void ShareArray(VarRef* destination, VarRef* source) {
     Location loc = Resolve(source);
     if (IsElement(destination)) {
@@ -89,6 +134,10 @@ int Assign(VarRef* destination, Interpreter* interp, VarRef* source) {
         IsNumericScalar(source) && GetLong(source) == 0) {
         EmptyBlock(Resolve(destination).block);   // m[3] = 0 empties row 3
         return 1;
+    }
+    if (!IsScalarRef(source) && SharingMakesCycle(destination, source)) {
+        ReportError(interp, MSG_1510);
+        return 0;
     }
     if (!(IsNumericScalar(destination) && IsNumericScalar(source)) &&
         !SetType(destination, interp, source->block->type, RemainingDims(source)))

@@ -74,6 +74,7 @@ struct VarRef {
     DataBlock* block;
     int32_t index;
     uint16_t flags;    // REF_ELEMENT | holders
+    uint8_t inMember;  // 1: the ref of a structure member (the only refs an array can reach)
     int32_t literal;   // 1 for a string constant of the source text
 };
 

@@ -38,6 +38,7 @@ VarRef* FindMember(MemberList* list, const char* name, int create, int type, int
     m->ref = AllocVarRef();
     NewVar(m->ref, type, dims);
     m->ref->flags = 1;
+    m->ref->inMember = 1;
     if (list->last) list->last->next = m;
     else list->first = m;
     list->last = m;
