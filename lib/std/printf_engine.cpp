@@ -53,7 +53,7 @@ bool Emit(FormatBuffer* out, const char* spec, const Conversion& c) {
     return true;
 }
 
-// A '*' (taking a numeric argument) or a run of digits, copied to the spec.
+// A '*' (taking a numeric argument) or a run of digits, copied into the conversion text.
 bool ReadCount(ArgCursor* cursor, const char** p, char** w, Conversion* c) {
     if (**p == '*') {
         VarRef* ref = NextArgument(cursor, CHECK_NUMERIC);
