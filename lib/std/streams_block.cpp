@@ -10,13 +10,28 @@
 
 namespace {
 
-// The stream (argument 2) and the size of the description (argument 1);
-// false after a raised error.
-bool StreamAndSize(Interpreter* frame, FILE** stream, VarRef** description, uint32_t* size) {
-    *stream = GetFileArg(frame, 2);
-    if (!*stream) return false;
-    *description = GetArgRaw(frame, 1);
-    return *description && DescriptionSize(frame, *description, size);
+// Everything fread and fwrite check before moving bytes: the stream
+// (argument 2), the size of the description (argument 1) and the value
+// (argument 0). An empty description answers 0 at once. False when nothing
+// is left to do (after a raised error or that answer).
+struct BlockCall {
+    FILE* stream = nullptr;
+    VarRef* description = nullptr;
+    VarRef* value = nullptr;
+    uint32_t size = 0;
+};
+
+bool PrepareBlockCall(Interpreter* frame, BlockCall* call) {
+    call->stream = GetFileArg(frame, 2);
+    if (!call->stream) return false;
+    call->description = GetArgRaw(frame, 1);
+    if (!call->description || !DescriptionSize(frame, call->description, &call->size)) return false;
+    if (call->size == 0) {
+        ReturnLong(frame, 0);
+        return false;
+    }
+    call->value = GetArgRaw(frame, 0);
+    return call->value != nullptr;
 }
 
 uint8_t* NewBuffer(uint32_t size) { return static_cast<uint8_t*>(CheckedCalloc(size, 1)); }
@@ -24,16 +39,12 @@ uint8_t* NewBuffer(uint32_t size) { return static_cast<uint8_t*>(CheckedCalloc(s
 }  // namespace
 
 void LibFwrite(Interpreter* frame) {
-    FILE* stream = nullptr;
-    VarRef* description = nullptr;
-    uint32_t size = 0;
-    if (!StreamAndSize(frame, &stream, &description, &size)) return;
-    if (size == 0) {
-        ReturnLong(frame, 0);
-        return;
-    }
-    VarRef* source = GetArgRaw(frame, 0);
-    if (!source) return;
+    BlockCall call;
+    if (!PrepareBlockCall(frame, &call)) return;
+    FILE* stream = call.stream;
+    VarRef* description = call.description;
+    uint32_t size = call.size;
+    VarRef* source = call.value;
     uint8_t* bytes = NewBuffer(size);
     if (ConvertToBytes(frame, bytes, size, description, source, BigEndianMode(frame))) {
         size_t written = fwrite(bytes, 1, size, stream);
@@ -47,16 +58,12 @@ void LibFwrite(Interpreter* frame) {
 }
 
 void LibFread(Interpreter* frame) {
-    FILE* stream = nullptr;
-    VarRef* description = nullptr;
-    uint32_t size = 0;
-    if (!StreamAndSize(frame, &stream, &description, &size)) return;
-    if (size == 0) {
-        ReturnLong(frame, 0);
-        return;
-    }
-    VarRef* destination = GetArgRaw(frame, 0);
-    if (!destination) return;
+    BlockCall call;
+    if (!PrepareBlockCall(frame, &call)) return;
+    FILE* stream = call.stream;
+    VarRef* description = call.description;
+    uint32_t size = call.size;
+    VarRef* destination = call.value;
     uint8_t* bytes = NewBuffer(size);
     size_t got = fread(bytes, 1, size, stream);
     bool byteCount = IsByteCount(description);
