@@ -1,10 +1,12 @@
 // Program entry: the command text, the root instance, and the choice between
-// code, a source file and (for an empty command line) the usage text.
+// code, a source file, an option word and (for an empty command line) the
+// usage text.
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <unistd.h>
 #include "driver/commandline.h"
+#include "driver/options.h"
 #include "driver/signals.h"
 #include "eval/interpreter.h"
 #include "frontend/errors.h"
@@ -49,7 +51,8 @@ int main(int argc, char** argv) {
     char* text = BuildCommandText(argc, argv);
     TrimBlanks(text);
     Interpreter* root = CreateRootInterpreter();
-    int32_t exitCode = RunCommandText(root, text);
+    int32_t exitCode = 0;
+    if (!RunCommandOption(root, argc, argv, &exitCode)) exitCode = RunCommandText(root, text);
     DestroyInterpreter(root);
     free(root);
     free(text);
