@@ -1,5 +1,6 @@
 // Program entry: the command text, the root instance, and the choice between
-// code, a source file and (for an empty command line) the usage text.
+// code, a source file, an option word and (for an empty command line) the
+// usage text.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <strings.h>
 #include <unistd.h>
 #include "driver/commandline.h"
+#include "driver/options.h"
 #include "driver/signals.h"
 #include "driver/sourcefiles.h"
 #include "eval/interpreter.h"
@@ -89,7 +91,9 @@ int main(int argc, char** argv) {
     char* text = BuildCommandText(argc, argv);
     TrimBlanks(text);
     Interpreter* root = CreateRootInterpreter();
-    int32_t exitCode = RunCommandText(root, text, argc, argv);
+    int32_t exitCode = 0;
+    if (!RunCommandOption(root, argc, argv, &exitCode))
+        exitCode = RunCommandText(root, text, argc, argv);
     DestroyInterpreter(root);
     free(root);
     free(text);
