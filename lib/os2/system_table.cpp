@@ -12,5 +12,8 @@ extern const LibFunction SystemTable[] = {
     {"processlist", LibProcessList, 0, 1},
     {"Info", LibInfo, 0, 0},
     {"somMethod", LibSomMethod, 2, ARGS_ANY},
+    {"Directory", LibDirectory, 0, 4},
+    {"FullPath", LibFullPath, 1, 1},
+    {"SplitFileName", LibSplitFileName, 1, 1},
     {nullptr, nullptr, 0, 0},
 };
