@@ -15,5 +15,8 @@ extern const LibFunction SystemTable[] = {
     {"Info", LibInfo, 0, 0},
     {"inport", LibInport, 1, 1},
     {"somMethod", LibSomMethod, 2, ARGS_ANY},
+    {"Directory", LibDirectory, 0, 4},
+    {"FullPath", LibFullPath, 1, 1},
+    {"SplitFileName", LibSplitFileName, 1, 1},
     {nullptr, nullptr, 0, 0},
 };
