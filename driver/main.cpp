@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include "driver/commandline.h"
 #include "driver/options.h"
+#include "driver/shell.h"
 #include "driver/signals.h"
 #include "driver/sourcefiles.h"
 #include "eval/interpreter.h"
@@ -61,11 +62,7 @@ static bool IsFileRun(char* text, int argc, char** argv, int index) {
 
 static int32_t RunCommandText(Interpreter* root, char* text, int argc, char** argv) {
     int32_t exitCode = 0;
-    if (!text[0]) {
-        // The interactive shell is not part of this build yet.
-        ShowUsage(root);
-        return 0;
-    }
+    if (!text[0]) return RunShell(root);
     ParseBindOption(text);
     if (BindTarget) {
         fprintf(stderr, "\n\r0105: Binding to \"%s\" is not available in this build.\n\r\a\a",
