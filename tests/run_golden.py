@@ -37,7 +37,7 @@ def main():
     commands = []
     env.pop('ZINTU_ESET', None)
     for line in text.splitlines():
-        m = re.search(r'//\s*(expect(?: error| stderr| exit)?|args|env|code|command(?=:)|shell)\b:?\s?(.*)$', line)
+        m = re.search(r'//\s*(expect(?: error| stderr| exit)?|args|env|code|command(?=:)|shell(?=\s*$))\b:?\s?(.*)$', line)
         if not m:
             continue
         kind, rest = m.group(1), m.group(2)
