@@ -66,8 +66,8 @@ extern const LibFunction CtypeTable[];                        // character class
 extern const LibFunction MathTable[];
 extern const LibFunction DiagnosticsTable[];
 extern const LibFunction SystemTable[];                        // init + cleanup
-void* SystemInit(Interpreter* frame, void* inherited) TABLE_PENDING;
-void SystemCleanup(Interpreter* frame, void* data) TABLE_PENDING;
+void* SystemInit(Interpreter* frame, void* inherited);
+void SystemCleanup(Interpreter* frame, void* data);
 extern const LibFunction VarArgsTable[];
 extern const LibFunction StdioTable[];                        // init + cleanup:
 //   StdioInit and StdioCleanup of lib/std/stdio_state.h
@@ -77,7 +77,7 @@ void* StringsInit(Interpreter* frame, void* inherited);
 void StringsCleanup(Interpreter* frame, void* data);
 extern const LibFunction TimeTable[];                         // init
 void* TimeInit(Interpreter* frame, void* inherited);
-extern const LibFunction ShellTable[] TABLE_PENDING;          // shell only
+extern const LibFunction ShellTable[];                        // shell only
 
 // --- registration -----------------------------------------------------------
 // Defines _OS2_ and registers every table with its constants, in the order
