@@ -10,6 +10,7 @@
 #include "frontend/token.h"
 #include "host/keywait.h"
 #include "host/sandbox.h"
+#include "host/terminal.h"
 
 // Set once a fatal report is ending the process, so that a second one made
 // on the way out prints nothing.
@@ -87,6 +88,8 @@ void FatalError(int index, ...) {
         WaitForKey();
     }
     fflush(stdout);
+    // _exit skips the exit hooks that would give the terminal back.
+    RestoreTerminal();
     _exit(255);
 }
 
@@ -102,6 +105,7 @@ void FatalErrorAt(Interpreter* interp, const char* format, ...) {
     FreeProgramPaths();
     fflush(stdout);
     fflush(stderr);
+    RestoreTerminal();
     _exit(255);
 }
 

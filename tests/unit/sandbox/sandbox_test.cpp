@@ -47,8 +47,9 @@ int RunKro(const std::string& program) {
 }
 
 TEST(Sandbox, BuiltinsStayInside) {
-    // base stays writable (so that the test can clean up); scripts may
-    // still reach only base/scratch.
+    // /tmp stays writable so that the test can clean up (removing base
+    // needs the right in its parent); scripts may still reach only
+    // base/scratch.
     std::string base = "/tmp/zintu2-sandbox-XXXXXX";
     ASSERT_NE(mkdtemp(base.data()), nullptr);
     std::string scratch = base + "/scratch";
@@ -57,7 +58,10 @@ TEST(Sandbox, BuiltinsStayInside) {
     FILE* f = fopen(victim.c_str(), "w");
     ASSERT_NE(f, nullptr);
     fclose(f);
-    const char* writable[] = {base.c_str(), nullptr};
+    char* home = getcwd(nullptr, 0);
+    std::string probe = std::string(home ? home : ".") + "/zintu2-sandbox-probe";
+    free(home);
+    const char* writable[] = {"/tmp", nullptr};
     ASSERT_TRUE(EnterSandbox(scratch.c_str(), writable, nullptr));
 
     struct Case {
@@ -71,6 +75,10 @@ TEST(Sandbox, BuiltinsStayInside) {
         {"exit(rename(\"inside\", \"../moved\") == -1);", 1},
         {"exit(rename(\"inside\", \"moved\") == 0);", 1},
         {"exit(system(\"touch " + victim + "2\") == -1);", 1},
+        {"exit(spawn(P_WAIT, \"/bin/sh\", \"-c\", \"touch " + victim + "3\") == -1);", 1},
+        {"exit(Directory(\"/etc/*\") == 0);", 1},
+        // mov eax, 0x01010105; ret: not run, so EAX reads 0
+        {"exit(asm(\"\\xB8\\x05\\x01\\x01\\x01\\xC3\") == 0);", 1},
         {"exit(freopen(\"" + victim + "\", \"w\", stdout) == 0);", 1},
         // poke is refused with an error, which ends the program with 255.
         {"b = \"abcd\"; poke(pointer(b), 'x', UWORD8); exit(0);", 255},
@@ -81,11 +89,10 @@ TEST(Sandbox, BuiltinsStayInside) {
     if (f) fclose(f);
     ResetScratch();
     EXPECT_EQ(rmdir(scratch.c_str()), 0) << "the scratch directory was not emptied";
-    remove(victim.c_str());
-    rmdir(base.c_str());
+    EXPECT_EQ(remove(victim.c_str()), 0);
+    EXPECT_EQ(rmdir(base.c_str()), 0);
     // A confined kernel refuses even a direct write outside.
     if (SandboxKernelConfined()) {
-        std::string probe = "/tmp/zintu2-sandbox-probe-" + std::to_string(getpid());
         FILE* direct = fopen(probe.c_str(), "w");
         EXPECT_EQ(direct, nullptr);
         if (direct) {
