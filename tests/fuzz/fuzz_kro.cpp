@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "driver/commandline.h"
@@ -34,6 +35,9 @@ std::string scratchDir;
 std::vector<std::string> writableDirs;
 std::string symbolizerDir;
 char** originalEnviron;
+// The harness's own reports: standard error as it was at the start, since
+// libFuzzer's -close_fd_mask sends the programs' output to the null device.
+FILE* reports = stderr;
 int freeFileBaseline = -1;
 size_t storageBaseline = 0;
 
@@ -134,12 +138,12 @@ void EnterOnce() {
     if (scratchDir.empty() ||
         !EnterSandbox(scratchDir.c_str(), writable.data(),
                       symbolizerDir.empty() ? nullptr : symbolizerDir.c_str())) {
-        fprintf(stderr, "fuzz_kro: cannot enter the scratch directory \"%s\"\n",
+        fprintf(reports, "fuzz_kro: cannot enter the scratch directory \"%s\"\n",
                 scratchDir.c_str());
         abort();
     }
     if (!SandboxKernelConfined())
-        fprintf(stderr, "fuzz_kro: kernel confinement unavailable; built-ins are confined only\n");
+        fprintf(reports, "fuzz_kro: kernel confinement unavailable; built-ins are confined only\n");
     std::string programPath = scratchDir + "/zintu2";
     SetProgramPaths(programPath.c_str());
     SetFatalEscape(EscapeFatal);
@@ -172,9 +176,9 @@ bool LeftNothing() {
 
 void ReportLeftovers() {
     if (LowestFreeFile() != freeFileBaseline)
-        fprintf(stderr, "fuzz_kro: the program left file %d open\n", freeFileBaseline);
+        fprintf(reports, "fuzz_kro: the program left file %d open\n", freeFileBaseline);
     if (MemoryInUse() != storageBaseline)
-        fprintf(stderr, "fuzz_kro: %zu bytes of script storage were not freed\n",
+        fprintf(reports, "fuzz_kro: %zu bytes of script storage were not freed\n",
                 MemoryInUse() - storageBaseline);
     abort();
 }
@@ -206,6 +210,10 @@ bool RunText(const char* text) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     originalEnviron = environ;
+    if (FILE* copy = fdopen(dup(2), "w")) {
+        setvbuf(copy, nullptr, _IONBF, 0);
+        reports = copy;
+    }
     NoteWritableDirs(*argc, *argv);
     MakeScratch();
     if (const char* symbolizer = getenv("ASAN_SYMBOLIZER_PATH"))
