@@ -22,7 +22,7 @@ seeds=$work/seeds
 artifacts=$work/artifacts
 scratch=$(mktemp -d /tmp/zintu2-fuzz-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$corpus" "$seeds" "$artifacts" "$artifacts/seen" "$root/tests/scripts/fuzz"
+mkdir -p "$corpus" "$seeds" "$artifacts" "$artifacts/seen"
 
 # The golden scripts, renamed so that equal names in two folders both stay.
 (cd "$root/tests/scripts" && find . -name '*.kro' | while read -r f; do
@@ -64,6 +64,7 @@ while :; do
         "$fuzzer" "${common[@]}" -minimize_crash=1 -max_total_time=60 \
             -exact_artifact_path="$minimal" "$artifact" >"$work/minimise.log" 2>&1 || true
         [ -s "$minimal" ] || cp "$artifact" "$minimal"
+        mkdir -p "$root/tests/scripts/fuzz"
         script=$root/tests/scripts/fuzz/${kind}_$hash.kro
         {
             echo "// Fuzzing finding ($kind): $( (grep -m1 '^fuzz_kro:' "$log" || grep -m1 '^SUMMARY' "$log") | cut -c1-120)"

@@ -80,6 +80,9 @@ TEST(Sandbox, BuiltinsStayInside) {
         // mov eax, 0x01010105; ret: not run, so EAX reads 0
         {"exit(asm(\"\\xB8\\x05\\x01\\x01\\x01\\xC3\") == 0);", 1},
         {"exit(freopen(\"" + victim + "\", \"w\", stdout) == 0);", 1},
+        // Refused with an error, which ends the program with 255 (it
+        // would exit with 9).
+        {"exit(DynamicLink(\"libc.so.6\", \"abs\", BIT32, CDECL, -9));", 255},
         // poke is refused with an error, which ends the program with 255.
         {"b = \"abcd\"; poke(pointer(b), 'x', UWORD8); exit(0);", 255},
     };
