@@ -1,12 +1,20 @@
 // Program entry: the command text, the root instance, and the choice between
-// code, a source file and (for an empty command line) the usage text.
+// code, a source file, an option word and (for an empty command line) the
+// usage text.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <string>
+#include <strings.h>
 #include <unistd.h>
 #include "driver/commandline.h"
+#include "driver/options.h"
 #include "driver/signals.h"
+#include "driver/sourcefiles.h"
+#include "eval/boundprogram.h"
 #include "eval/interpreter.h"
+#include "values/varlist.h"
 #include "frontend/errors.h"
 
 static void OutOfMemory() { FatalError(MSG_0003); }
@@ -24,7 +32,45 @@ static void SetProgramPathsFromSystem(const char* argv0) {
     free(resolved);
 }
 
-static int32_t RunCommandText(Interpreter* root, char* text) {
+// The word that names the program file: argv[1], or argv[2] after a
+// /BIND= option that the rebuilt text also reads as one.
+static int FileWordIndex(int argc, char** argv) {
+    int index = 1;
+    if (argc > 1 && strncasecmp(argv[1], "/BIND=", 6) == 0 && argv[1][6] &&
+        !strpbrk(argv[1], " \t"))
+        index = 2;
+    return index;
+}
+
+// A first word that names an existing file, as given or with .kro, makes a
+// file run whatever follows, as users of other interpreters expect.
+static bool NamesExistingFile(const char* word) {
+    if (!word[0]) return false;
+    if (IsRegularFile(word)) return true;
+    if (SplitPath(word).extLength != 0) return false;
+    std::string withExt = std::string(word) + ".kro";
+    return IsRegularFile(withExt.c_str());
+}
+
+static bool IsFileRun(char* text, int argc, char** argv, int index) {
+    if (index < argc && NamesExistingFile(argv[index])) return true;
+    int count = 0;
+    char** words = SplitArguments(text, &count);
+    bool file = count > 0 && IsSourceFileName(count, words);
+    FreeArguments(count, words);
+    return file;
+}
+
+// Every word of the command line is an argument of the bound program, even
+// /BIND= or a quoted text.
+static int32_t RunBoundProgram(Interpreter* root, const char* text, int argc, char** argv) {
+    int32_t exitCode = 0;
+    ArgumentWords given = {argc - 1, argv + 1};
+    RunProgram(root, text, true, SOURCE_FILE, nullptr, &exitCode, &given);
+    return exitCode;
+}
+
+static int32_t RunCommandText(Interpreter* root, char* text, int argc, char** argv) {
     int32_t exitCode = 0;
     if (!text[0]) {
         // The interactive shell is not part of this build yet.
@@ -32,11 +78,12 @@ static int32_t RunCommandText(Interpreter* root, char* text) {
         return 0;
     }
     ParseBindOption(text);
-    if (BindTarget) {
-        fprintf(stderr, "\n\r0105: Binding to \"%s\" is not available in this build.\n\r\a\a",
-                BindTarget);
-        fflush(stderr);
-        return 255;
+    int index = FileWordIndex(argc, argv);
+    // The words after the file name reach _argv as the shell delivered them.
+    if (index < argc && IsFileRun(text, argc, argv, index)) {
+        ArgumentWords given = {argc - index, argv + index};
+        RunProgram(root, text, true, SOURCE_FILE, nullptr, &exitCode, &given);
+        return exitCode;
     }
     bool quoted = StripQuotes(text);
     RunProgram(root, text, true, quoted ? SOURCE_TEXT : SOURCE_GUESS, nullptr, &exitCode);
@@ -49,7 +96,12 @@ int main(int argc, char** argv) {
     char* text = BuildCommandText(argc, argv);
     TrimBlanks(text);
     Interpreter* root = CreateRootInterpreter();
-    int32_t exitCode = RunCommandText(root, text);
+    RunningBoundProgram = HasBoundProgram();
+    int32_t exitCode = 0;
+    if (RunningBoundProgram)
+        exitCode = RunBoundProgram(root, text, argc, argv);
+    else if (!RunCommandOption(root, argc, argv, &exitCode))
+        exitCode = RunCommandText(root, text, argc, argv);
     DestroyInterpreter(root);
     free(root);
     free(text);

@@ -6,6 +6,7 @@
 #include <vector>
 #include "driver/commandline.h"
 #include "driver/signals.h"
+#include "eval/boundprogram.h"
 #include "eval/calls.h"
 #include "eval/functiontable.h"
 #include "eval/interpreter.h"
@@ -42,9 +43,24 @@ struct Words {
     char** argv = nullptr;
 };
 
-int DecideKind(char* copy, int flags, Words* words) {
+// The words of a file run as they were given; a bound program's first word
+// is its own path, as SplitArguments would make it.
+void CopyGivenWords(const ArgumentWords* given, bool boundRun, Words* words) {
+    int first = boundRun ? 1 : 0;
+    words->argc = given->count + first;
+    words->argv = static_cast<char**>(CheckedCalloc(size_t(words->argc) + 1, sizeof(char*)));
+    if (first) words->argv[0] = ProgramPath();
+    for (int i = 0; i < given->count; i++) words->argv[i + first] = CheckedStrdup(given->words[i]);
+}
+
+int DecideKind(char* copy, int flags, const ArgumentWords* given, bool boundRun, Words* words) {
     int kind = flags & 3;
     if (kind == 0) kind = 3;
+    if (given && (given->count > 0 || boundRun) && kind != INTERP_TEXT) {
+        CopyGivenWords(given, boundRun, words);
+        if (!boundRun) AddDefaultExtension(&words->argv[0]);
+        return INTERP_FILE;
+    }
     if (kind != INTERP_TEXT) {
         words->argv = SplitArguments(copy, &words->argc);
         if (kind == 3) kind = words->argc > 0 && IsSourceFileName(words->argc, words->argv) ? 1 : 2;
@@ -59,10 +75,21 @@ int DecideKind(char* copy, int flags, Words* words) {
         words->argv = static_cast<char**>(CheckedCalloc(2, sizeof(char*)));
         words->argv[0] = ProgramPath();
         words->argc = 1;
-    } else if (!RunningBoundProgram) {
+    } else if (!boundRun) {
         AddDefaultExtension(&words->argv[0]);
     }
     return kind;
+}
+
+// A bound program's code comes from its own file, never from source.
+bool LoadProgram(Interpreter* r, int kind, const char* text, Words* words, bool boundRun) {
+    if (boundRun) {
+        char* self = ProgramPath();
+        LoadBoundProgram(r, self);
+        free(self);
+        return true;
+    }
+    return kind == INTERP_FILE ? LoadSourceFile(r, &words->argv[0]) : LoadSourceText(r, text);
 }
 
 void StoreText(VarRef* array, int32_t index, const char* text) {
@@ -197,11 +224,14 @@ bool AliasesBindFunctionsOf(const VarList* aliases, const Interpreter* frame) {
 }
 
 bool RunProgram(Interpreter* interp, const char* text, bool newInstance, int flags,
-                Interpreter* localsFrom, int32_t* exitCode) {
+                Interpreter* localsFrom, int32_t* exitCode, const ArgumentWords* given) {
     char* copy = CheckedStrdup(text ? text : "");
     TrimBlanks(copy);
     Words words;
-    int kind = DecideKind(copy, flags, &words);
+    // Only the run that main starts in a bound executable is the bound
+    // program; programs it starts by name are read from their sources.
+    bool boundRun = RunningBoundProgram && !interp->parent;
+    int kind = DecideKind(copy, flags, given, boundRun, &words);
 
     VarList* outerGlobals = nullptr;
     if (flags & INTERP_NOINHERIT_GLOBAL) {
@@ -216,13 +246,16 @@ bool RunProgram(Interpreter* interp, const char* text, bool newInstance, int fla
     if (localsFrom && !(flags & INTERP_NOINHERIT_LOCAL)) aliases = InheritLocals(r, localsFrom, newInstance);
 
     FunctionRecord* earlierInit = LookupFunction(r->functions, kGlobalInitName);
-    bool loaded = kind == INTERP_FILE ? LoadSourceFile(r, &words.argv[0])
-                                      : LoadSourceText(r, copy);
+    bool loaded = LoadProgram(r, kind, copy, &words, boundRun);
     bool result = true;
     int32_t code = 0;
     if (!loaded || (r->status & 3) == STATUS_ERROR) {
         code = 255;
         result = false;
+    } else if (BindTarget && !boundRun && !interp->parent) {
+        char* self = ProgramPath();
+        WriteBoundProgram(r, self, BindTarget);
+        free(self);
     } else {
         RunLoaded(r, newInstance, words, &code, &result);
     }

@@ -9,6 +9,7 @@
 #include "eval/interpreter.h"
 #include "frontend/token.h"
 #include "host/keywait.h"
+#include "host/terminal.h"
 
 // Set once a fatal report is ending the process, so that a second one made
 // on the way out prints nothing.
@@ -77,6 +78,8 @@ void FatalError(int index, ...) {
         WaitForKey();
     }
     fflush(stdout);
+    // _exit skips the exit hooks that would give the terminal back.
+    RestoreTerminal();
     _exit(255);
 }
 
@@ -91,6 +94,7 @@ void FatalErrorAt(Interpreter* interp, const char* format, ...) {
     FreeProgramPaths();
     fflush(stdout);
     fflush(stderr);
+    RestoreTerminal();
     _exit(255);
 }
 

@@ -61,13 +61,13 @@ enum CheckCode {
 #define TABLE_PENDING __attribute__((weak))
 extern const LibFunction DataLibraryTable[];                  // init
 void* DataLibraryInit(Interpreter* frame, void* inherited);
-extern const LibFunction KeyboardTable[] TABLE_PENDING;
+extern const LibFunction KeyboardTable[];
 extern const LibFunction CtypeTable[];                        // character classes
 extern const LibFunction MathTable[];
 extern const LibFunction DiagnosticsTable[];
 extern const LibFunction SystemTable[];                        // init + cleanup
-void* SystemInit(Interpreter* frame, void* inherited) TABLE_PENDING;
-void SystemCleanup(Interpreter* frame, void* data) TABLE_PENDING;
+void* SystemInit(Interpreter* frame, void* inherited);
+void SystemCleanup(Interpreter* frame, void* data);
 extern const LibFunction VarArgsTable[];
 extern const LibFunction StdioTable[];                        // init + cleanup:
 //   StdioInit and StdioCleanup of lib/std/stdio_state.h
