@@ -1,6 +1,7 @@
 // Function table: records added at the head, same-name replacement, and the
 // retired list that keeps replaced records valid for tokens still using them.
 #include "eval/functiontable.h"
+#include "eval/compiled.h"
 #include <cstdlib>
 #include <cstring>
 #include "frontend/errors.h"
@@ -42,6 +43,7 @@ FunctionRecord* NewBuiltinFunction(const char* name, const LibFunction* entry, v
 void FreeFunctionRecord(FunctionRecord* record) {
     if (!record) return;
     if (record->kind == FUNCTION_SCRIPT) {
+        FreeCompiledFunction(record->compiled);
         DestroyList(record->code);
         for (int32_t i = 0; i < record->nameCount; ++i) free(record->names[i]);
         free(record->names);
