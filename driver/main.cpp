@@ -5,7 +5,7 @@
 #include <new>
 #include <unistd.h>
 #include "driver/commandline.h"
-#include "driver/signals.h"
+#include "host/signals.h"
 #include "eval/interpreter.h"
 #include "frontend/errors.h"
 
@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     free(root);
     free(text);
     FreeProgramPaths();
+    free(BindTarget);
     fflush(stdout);
     return exitCode & 0xFF;
 }

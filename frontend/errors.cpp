@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
-#include "driver/commandline.h"
-#include "eval/interpreter.h"
-#include "frontend/token.h"
+#include "frontend/instance.h"
+#include "frontend/tokencode.h"
 #include "host/keywait.h"
+#include "host/memory.h"
 
 // Set once a fatal report is ending the process, so that a second one made
 // on the way out prints nothing.
@@ -88,7 +88,6 @@ void FatalErrorAt(Interpreter* interp, const char* format, ...) {
     va_end(args);
     ReportError(interp, MSG_NONE);
     fatalUnderWay = 1;
-    FreeProgramPaths();
     fflush(stdout);
     fflush(stderr);
     _exit(255);
@@ -115,3 +114,12 @@ bool ErrorPosition(Interpreter* interp, const char** file, uint32_t* line) {
 }
 
 const char* TokenText(int code) { return CodeText(code); }
+
+// The allocator sits below the message table, so exhaustion reaches message
+// 0003 through this handler; it is in place before main runs.
+namespace {
+void OutOfMemoryReport() { FatalError(MSG_0003); }
+struct InstallOutOfMemoryReport {
+    InstallOutOfMemoryReport() { SetOutOfMemoryHandler(OutOfMemoryReport); }
+} installOutOfMemoryReport;
+}  // namespace

@@ -3,7 +3,7 @@
 // names without a lower-case letter are environment variables.
 #include "values/varlist.h"
 #include <cstdlib>
-#include "eval/interpreter.h"
+#include "frontend/instance.h"
 #include "frontend/errors.h"
 #include "values/datablock.h"
 

@@ -1,6 +1,6 @@
 // Function table: records added at the head, same-name replacement, and the
 // retired list that keeps replaced records valid for tokens still using them.
-#include "eval/functiontable.h"
+#include "frontend/functiontable.h"
 #include <cstdlib>
 #include <cstring>
 #include "frontend/errors.h"
