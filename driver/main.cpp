@@ -1,10 +1,16 @@
 // Program entry: the command text, the root instance, and the choice between
-// code, a source file and (for an empty command line) the usage text.
+// code, a source file, an option word and (for an empty command line) the
+// usage text.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <string>
+#include <strings.h>
 #include <unistd.h>
 #include "driver/commandline.h"
+#include "driver/options.h"
+#include "frontend/sourcefiles.h"
 #include "host/signals.h"
 #include "eval/interpreter.h"
 #include "frontend/errors.h"
@@ -24,7 +30,36 @@ static void SetProgramPathsFromSystem(const char* argv0) {
     free(resolved);
 }
 
-static int32_t RunCommandText(Interpreter* root, char* text) {
+// The word that names the program file: argv[1], or argv[2] after a
+// /BIND= option that the rebuilt text also reads as one.
+static int FileWordIndex(int argc, char** argv) {
+    int index = 1;
+    if (argc > 1 && strncasecmp(argv[1], "/BIND=", 6) == 0 && argv[1][6] &&
+        !strpbrk(argv[1], " \t"))
+        index = 2;
+    return index;
+}
+
+// A first word that names an existing file, as given or with .kro, makes a
+// file run whatever follows, as users of other interpreters expect.
+static bool NamesExistingFile(const char* word) {
+    if (!word[0]) return false;
+    if (IsRegularFile(word)) return true;
+    if (SplitPath(word).extLength != 0) return false;
+    std::string withExt = std::string(word) + ".kro";
+    return IsRegularFile(withExt.c_str());
+}
+
+static bool IsFileRun(char* text, int argc, char** argv, int index) {
+    if (index < argc && NamesExistingFile(argv[index])) return true;
+    int count = 0;
+    char** words = SplitArguments(text, &count);
+    bool file = count > 0 && IsSourceFileName(count, words);
+    FreeArguments(count, words);
+    return file;
+}
+
+static int32_t RunCommandText(Interpreter* root, char* text, int argc, char** argv) {
     int32_t exitCode = 0;
     if (!text[0]) {
         // The interactive shell is not part of this build yet.
@@ -38,6 +73,13 @@ static int32_t RunCommandText(Interpreter* root, char* text) {
         fflush(stderr);
         return 255;
     }
+    int index = FileWordIndex(argc, argv);
+    // The words after the file name reach _argv as the shell delivered them.
+    if (index < argc && IsFileRun(text, argc, argv, index)) {
+        ArgumentWords given = {argc - index, argv + index};
+        RunProgram(root, text, true, SOURCE_FILE, nullptr, &exitCode, &given);
+        return exitCode;
+    }
     bool quoted = StripQuotes(text);
     RunProgram(root, text, true, quoted ? SOURCE_TEXT : SOURCE_GUESS, nullptr, &exitCode);
     return exitCode;
@@ -49,7 +91,9 @@ int main(int argc, char** argv) {
     char* text = BuildCommandText(argc, argv);
     TrimBlanks(text);
     Interpreter* root = CreateRootInterpreter();
-    int32_t exitCode = RunCommandText(root, text);
+    int32_t exitCode = 0;
+    if (!RunCommandOption(root, argc, argv, &exitCode))
+        exitCode = RunCommandText(root, text, argc, argv);
     DestroyInterpreter(root);
     free(root);
     free(text);

@@ -7,8 +7,17 @@ void InitFrame(Interpreter* record, Interpreter* parent, FunctionRecord* functio
                OperandStack* args, uint32_t argCount, uint8_t owns);
 void DestroyInterpreter(Interpreter* record);
 void RequestExit(Interpreter* interp, int32_t code);
+// Argument words handed over as they stand (the process's own argv, a spawn
+// vector): a file run takes them instead of splitting its text again, so a
+// word keeps its quotes and blanks. words[0] names the source file.
+struct ArgumentWords {
+    int count;
+    const char* const* words;
+};
+
 bool RunProgram(Interpreter* interp, const char* text, bool newInstance, int flags,
-                Interpreter* localsFrom, int32_t* exitCode);
+                Interpreter* localsFrom, int32_t* exitCode,
+                const ArgumentWords* given = nullptr);
 
 // The built-in library sits above the evaluator, so it lends these to create,
 // copy and free an instance's tables and to find and call a built-in. Without

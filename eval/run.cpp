@@ -35,9 +35,24 @@ struct Words {
     char** argv = nullptr;
 };
 
-int DecideKind(char* copy, int flags, Words* words) {
+// The words of a file run as they were given; a bound program's first word
+// is its own path, as SplitArguments would make it.
+void CopyGivenWords(const ArgumentWords* given, Words* words) {
+    int first = RunningBoundProgram ? 1 : 0;
+    words->argc = given->count + first;
+    words->argv = static_cast<char**>(CheckedCalloc(size_t(words->argc) + 1, sizeof(char*)));
+    if (first) words->argv[0] = ProgramPath();
+    for (int i = 0; i < given->count; i++) words->argv[i + first] = CheckedStrdup(given->words[i]);
+}
+
+int DecideKind(char* copy, int flags, const ArgumentWords* given, Words* words) {
     int kind = flags & 3;
     if (kind == 0) kind = 3;
+    if (given && (given->count > 0 || RunningBoundProgram) && kind != INTERP_TEXT) {
+        CopyGivenWords(given, words);
+        if (!RunningBoundProgram) AddDefaultExtension(&words->argv[0]);
+        return INTERP_FILE;
+    }
     if (kind != INTERP_TEXT) {
         words->argv = SplitArguments(copy, &words->argc);
         if (kind == 3) kind = words->argc > 0 && IsSourceFileName(words->argc, words->argv) ? 1 : 2;
@@ -186,11 +201,11 @@ VarList* GlobalsForNewNames(Interpreter* frame) {
 }
 
 bool RunProgram(Interpreter* interp, const char* text, bool newInstance, int flags,
-                Interpreter* localsFrom, int32_t* exitCode) {
+                Interpreter* localsFrom, int32_t* exitCode, const ArgumentWords* given) {
     char* copy = CheckedStrdup(text ? text : "");
     TrimBlanks(copy);
     Words words;
-    int kind = DecideKind(copy, flags, &words);
+    int kind = DecideKind(copy, flags, given, &words);
 
     VarList* outerGlobals = nullptr;
     if (flags & INTERP_NOINHERIT_GLOBAL) {

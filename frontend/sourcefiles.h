@@ -56,8 +56,6 @@ char* AbsolutePath(const char* path);
 
 // Directory list entries are separated by ';' and ':'. Returns a new string.
 char* SearchFile(const char* name, const char* dirList, int extCount, const char* const* exts);
-// The shell's search for a command word; a new string or null.
-char* FindCommand(Interpreter* interp, const char* word);
 
 SourceInput* OpenSourceFile(Interpreter* interp, SourceInput* parent, const char* name, bool* ok);
 SourceInput* OpenSourceText(SourceInput* parent, const char* text);

@@ -1,5 +1,5 @@
-// Finding source and commands: SplitPath, SearchFile along directory lists
-// with case-insensitive names, and FindCommand, the shell's search.
+// Finding source: SplitPath and SearchFile along directory lists with
+// case-insensitive names.
 #include "frontend/sourcefiles.h"
 #include <cstdlib>
 #include <cstring>
@@ -161,51 +161,4 @@ char* SearchFile(const char* name, const char* dirList, int extCount, const char
         if (*p) ++p;
     }
     return nullptr;
-}
-
-// --- command search -----------------------------------------------------------
-
-static const char* const kCommandExts[] = {".KRO", ".COM", ".EXE", ".CMD", ".BAT"};
-static const char* const kKroExt[] = {".KRO"};
-
-static bool IsExecutableFile(const char* path) {
-    return IsRegularFile(path) && access(path, X_OK) == 0;
-}
-
-// A name that is an executable file as given is found whatever its
-// extension: with a directory part there, else along PATH.
-static char* FindExecutableAsGiven(const char* word) {
-    if (strchr(word, '/')) return IsExecutableFile(word) ? AbsolutePath(word) : nullptr;
-    const char* path = getenv("PATH");
-    for (const char* p = path ? path : ""; *p;) {
-        size_t length = strcspn(p, ";:");
-        if (length > 0 && length <= size_t(kMaxPath)) {
-            char candidate[2 * kMaxPath + 2];
-            snprintf(candidate, sizeof candidate, "%.*s/%s", int(length), p, word);
-            if (IsExecutableFile(candidate)) return AbsolutePath(candidate);
-        }
-        p += length;
-        if (*p) ++p;
-    }
-    return nullptr;
-}
-
-char* FindCommand(Interpreter*, const char* word) {
-    char buffer[kMaxPath + 1];
-    // No longer word can name a file: refuse it rather than overrun.
-    if (strlen(word) > size_t(kMaxPath)) return nullptr;
-    strcpy(buffer, word);
-    char* name = buffer;
-    if (name[0] == '"' || name[0] == '\'') {
-        char quote = *name++;
-        size_t length = strlen(name);
-        if (length > 0 && name[length - 1] == quote) name[length - 1] = 0;
-    }
-    const char* lists[4] = {".", ProgramDir ? ProgramDir : "", getenv("KROPATH"), getenv("PATH")};
-    for (int i = 0; i < 4; ++i) {
-        bool kroOnly = i == 2;
-        char* found = SearchFile(name, lists[i], kroOnly ? 1 : 5, kroOnly ? kKroExt : kCommandExts);
-        if (found) return found;
-    }
-    return name[0] ? FindExecutableAsGiven(name) : nullptr;
 }

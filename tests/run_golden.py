@@ -9,6 +9,10 @@ Expectations are comments in the script:
   // args: WORDS           extra command-line words (shell quoting)
   // env: NAME=VALUE       set in the script's environment
   // code                  run the script's text as code on the command line
+  // command: WORDS        run zintu2 with these words instead of the script
+                           ({script} stands for the script's path); several
+                           command lines each run and must each meet all
+                           the expectations
 Sibling files NAME.stdout / NAME.stderr, when present, must match byte for byte;
 NAME.stdin is fed to standard input. The script runs in a fresh temporary folder.
 """
@@ -20,9 +24,10 @@ def main():
         text = f.read().decode('latin-1')
     want_out, want_err_codes, want_err_text = [], [], []
     want_exit, args, env, as_code = None, [], dict(os.environ), False
+    commands = []
     env.pop('ZINTU_ESET', None)
     for line in text.splitlines():
-        m = re.search(r'//\s*(expect(?: error| stderr| exit)?|args|env|code)\b:?\s?(.*)$', line)
+        m = re.search(r'//\s*(expect(?: error| stderr| exit)?|args|env|code|command(?=:))\b:?\s?(.*)$', line)
         if not m:
             continue
         kind, rest = m.group(1), m.group(2)
@@ -35,14 +40,34 @@ def main():
             k, _, v = rest.partition('=')
             env[k.strip()] = v
         elif kind == 'code': as_code = True
+        elif kind == 'command':
+            commands.append([w.replace('{script}', script) for w in shlex.split(rest)])
     if want_exit is None:
         want_exit = 255 if want_err_codes else 0
     base = script[:-4]
     stdin = open(base + '.stdin', 'rb').read() if os.path.exists(base + '.stdin') else b''
+    if not commands:
+        commands = [([text] if as_code else [script]) + args]
+    failed = False
+    for words in commands:
+        problems, out, err = run_once(exe, words, stdin, env, base, want_out,
+                                      want_err_codes, want_err_text, want_exit)
+        if problems:
+            failed = True
+            print('FAIL', script, ' '.join(words) if len(commands) > 1 else '')
+            for pr in problems:
+                print('  ' + pr)
+            print('--- expected stdout ---\n' + '\n'.join(want_out))
+            print('--- stdout ---\n' + out)
+            print('--- stderr ---\n' + repr(err))
+    if failed:
+        sys.exit(1)
+
+def run_once(exe, words, stdin, env, base, want_out, want_err_codes, want_err_text, want_exit):
     work = tempfile.mkdtemp(prefix='kro-')
     try:
-        cmd = [exe] + ([text] if as_code else [script]) + args
-        p = subprocess.run(cmd, input=stdin, capture_output=True, cwd=work, env=env, timeout=50)
+        p = subprocess.run([exe] + words, input=stdin, capture_output=True, cwd=work, env=env,
+                           timeout=50)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     out = p.stdout.decode('latin-1')
@@ -71,14 +96,7 @@ def main():
         problems.append('unexpected stderr')
     if p.returncode != want_exit:
         problems.append('exit status %d, expected %d' % (p.returncode, want_exit))
-    if problems:
-        print('FAIL', script)
-        for pr in problems:
-            print('  ' + pr)
-        print('--- expected stdout ---\n' + '\n'.join(want_out))
-        print('--- stdout ---\n' + out)
-        print('--- stderr ---\n' + repr(err))
-        sys.exit(1)
+    return problems, out, err
 
 if __name__ == '__main__':
     main()

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include "driver/commandline.h"
 #include "frontend/sourcefiles.h"
+#include "lib/os2/commands.h"
 #include "helpers.h"
 #include "tempdir.h"
 

@@ -1,0 +1,29 @@
+// Program start through posix_spawn, and the wait for its exit status.
+#include "host/process_spawn.h"
+#include <cerrno>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+bool IsRunnableFile(const char* path) {
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISREG(info.st_mode) && access(path, X_OK) == 0;
+}
+
+static int32_t WaitForExit(pid_t child) {
+    int status;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+int32_t StartProgram(const char* path, char* const* argv, bool wait) {
+    pid_t child;
+    if (posix_spawn(&child, path, nullptr, nullptr, argv, environ) != 0) return -1;
+    return wait ? WaitForExit(child) : int32_t(child);
+}
