@@ -9,6 +9,7 @@
 #include "frontend/tokencode.h"
 #include "host/keywait.h"
 #include "host/memory.h"
+#include "host/terminal.h"
 
 // Set once a fatal report is ending the process, so that a second one made
 // on the way out prints nothing.
@@ -77,6 +78,8 @@ void FatalError(int index, ...) {
         WaitForKey();
     }
     fflush(stdout);
+    // _exit skips the exit hooks that would give the terminal back.
+    RestoreTerminal();
     _exit(255);
 }
 
@@ -90,6 +93,7 @@ void FatalErrorAt(Interpreter* interp, const char* format, ...) {
     fatalUnderWay = 1;
     fflush(stdout);
     fflush(stderr);
+    RestoreTerminal();
     _exit(255);
 }
 

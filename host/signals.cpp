@@ -1,13 +1,19 @@
 // The break handler: Ctrl+C (SIGINT), Ctrl+Break (SIGQUIT) and termination
 // (SIGTERM) only raise flags that the interpreter polls.
 #include "host/signals.h"
+#include "host/terminal.h"
 
 volatile sig_atomic_t BreakRequested = 0;
 volatile sig_atomic_t TerminateRequested = 0;
 
 static void OnSignal(int number) {
     BreakRequested = 1;
-    if (number == SIGTERM) TerminateRequested = 1;
+    if (number == SIGTERM) {
+        TerminateRequested = 1;
+        // A second termination kills the process outright: the terminal
+        // must be the user's again before that can happen.
+        RestoreTerminal();
+    }
 }
 
 void InstallBreakHandler() {

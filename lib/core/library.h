@@ -61,7 +61,7 @@ enum CheckCode {
 #define TABLE_PENDING __attribute__((weak))
 extern const LibFunction DataLibraryTable[];                  // init
 void* DataLibraryInit(Interpreter* frame, void* inherited);
-extern const LibFunction KeyboardTable[] TABLE_PENDING;
+extern const LibFunction KeyboardTable[];
 extern const LibFunction CtypeTable[];                        // character classes
 extern const LibFunction MathTable[];
 extern const LibFunction DiagnosticsTable[];

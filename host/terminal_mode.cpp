@@ -1,0 +1,63 @@
+// Raw keyboard mode of the terminal on standard input, entered in nested
+// scopes and given back on every way out of the process.
+#include <csignal>
+#include <cstdlib>
+#include <termios.h>
+#include <unistd.h>
+#include "host/terminal.h"
+
+namespace {
+
+termios ownMode;                      // the terminal's mode before the first raw scope
+volatile sig_atomic_t rawActive = 0;  // the terminal is in raw mode now
+int rawDepth = 0;
+bool exitHookInstalled = false;
+
+termios RawFrom(const termios& mode) {
+    termios raw = mode;
+    raw.c_lflag &= ~(ICANON | ECHO | IEXTEN);
+    raw.c_iflag &= ~(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+    // Ctrl+Z is a key here: a process stopped in raw mode would hand the
+    // user's shell a terminal without echo.
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
+}  // namespace
+
+bool InputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+bool OutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+void EnterRawMode() {
+    if (rawDepth++ > 0) {
+        // A signal handler may have given the terminal back meanwhile.
+        if (!rawActive) {
+            termios raw = RawFrom(ownMode);
+            if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) rawActive = 1;
+        }
+        return;
+    }
+    if (!InputIsTerminal() || tcgetattr(STDIN_FILENO, &ownMode) != 0) return;
+    // exit() from anywhere (the end of main included) must not leave the
+    // user's terminal without echo.
+    if (!exitHookInstalled) {
+        exitHookInstalled = true;
+        atexit(RestoreTerminal);
+    }
+    termios raw = RawFrom(ownMode);
+    // TCSANOW keeps keys typed ahead; a flush would lose them.
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) rawActive = 1;
+}
+
+void LeaveRawMode() {
+    if (rawDepth == 0) return;
+    if (--rawDepth == 0) RestoreTerminal();
+}
+
+void RestoreTerminal() {
+    if (!rawActive) return;
+    rawActive = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &ownMode);
+}
