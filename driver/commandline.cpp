@@ -1,23 +1,10 @@
-// The command line of zintu2: /BIND= and the usage text.
+// The usage text of zintu2.
 #include "driver/commandline.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include "frontend/messages.h"
-
-char* BindTarget = nullptr;
-
-void ParseBindOption(char* text) {
-    if (strncasecmp(text, "/BIND=", 6) != 0) return;
-    size_t end = 6;
-    while (text[end] && !IsBlank(text[end])) ++end;
-    if (end == 6) return;
-    free(BindTarget);
-    BindTarget = CopyRange(text + 6, end - 6);
-    memset(text, ' ', end);
-    TrimBlanks(text);
-}
 
 void ShowUsage(Interpreter*) {
     printf(MessageText[MSG_BANNER], KRO_VERSION_MAJOR, KRO_VERSION_MINOR);

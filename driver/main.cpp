@@ -12,7 +12,9 @@
 #include "driver/options.h"
 #include "frontend/sourcefiles.h"
 #include "host/signals.h"
+#include "eval/boundprogram.h"
 #include "eval/interpreter.h"
+#include "values/varlist.h"
 #include "frontend/errors.h"
 
 static void OutOfMemory() { FatalError(MSG_0003); }
@@ -59,6 +61,15 @@ static bool IsFileRun(char* text, int argc, char** argv, int index) {
     return file;
 }
 
+// Every word of the command line is an argument of the bound program, even
+// /BIND= or a quoted text.
+static int32_t RunBoundProgram(Interpreter* root, const char* text, int argc, char** argv) {
+    int32_t exitCode = 0;
+    ArgumentWords given = {argc - 1, argv + 1};
+    RunProgram(root, text, true, SOURCE_FILE, nullptr, &exitCode, &given);
+    return exitCode;
+}
+
 static int32_t RunCommandText(Interpreter* root, char* text, int argc, char** argv) {
     int32_t exitCode = 0;
     if (!text[0]) {
@@ -67,12 +78,6 @@ static int32_t RunCommandText(Interpreter* root, char* text, int argc, char** ar
         return 0;
     }
     ParseBindOption(text);
-    if (BindTarget) {
-        fprintf(stderr, "\n\r0105: Binding to \"%s\" is not available in this build.\n\r\a\a",
-                BindTarget);
-        fflush(stderr);
-        return 255;
-    }
     int index = FileWordIndex(argc, argv);
     // The words after the file name reach _argv as the shell delivered them.
     if (index < argc && IsFileRun(text, argc, argv, index)) {
@@ -91,8 +96,11 @@ int main(int argc, char** argv) {
     char* text = BuildCommandText(argc, argv);
     TrimBlanks(text);
     Interpreter* root = CreateRootInterpreter();
+    RunningBoundProgram = HasBoundProgram();
     int32_t exitCode = 0;
-    if (!RunCommandOption(root, argc, argv, &exitCode))
+    if (RunningBoundProgram)
+        exitCode = RunBoundProgram(root, text, argc, argv);
+    else if (!RunCommandOption(root, argc, argv, &exitCode))
         exitCode = RunCommandText(root, text, argc, argv);
     DestroyInterpreter(root);
     free(root);

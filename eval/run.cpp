@@ -7,6 +7,7 @@
 #include "frontend/commandwords.h"
 #include "values/characters.h"
 #include "host/signals.h"
+#include "eval/boundprogram.h"
 #include "eval/calls.h"
 #include "frontend/functiontable.h"
 #include "eval/interpreter.h"
@@ -37,20 +38,20 @@ struct Words {
 
 // The words of a file run as they were given; a bound program's first word
 // is its own path, as SplitArguments would make it.
-void CopyGivenWords(const ArgumentWords* given, Words* words) {
-    int first = RunningBoundProgram ? 1 : 0;
+void CopyGivenWords(const ArgumentWords* given, bool boundRun, Words* words) {
+    int first = boundRun ? 1 : 0;
     words->argc = given->count + first;
     words->argv = static_cast<char**>(CheckedCalloc(size_t(words->argc) + 1, sizeof(char*)));
     if (first) words->argv[0] = ProgramPath();
     for (int i = 0; i < given->count; i++) words->argv[i + first] = CheckedStrdup(given->words[i]);
 }
 
-int DecideKind(char* copy, int flags, const ArgumentWords* given, Words* words) {
+int DecideKind(char* copy, int flags, const ArgumentWords* given, bool boundRun, Words* words) {
     int kind = flags & 3;
     if (kind == 0) kind = 3;
-    if (given && (given->count > 0 || RunningBoundProgram) && kind != INTERP_TEXT) {
-        CopyGivenWords(given, words);
-        if (!RunningBoundProgram) AddDefaultExtension(&words->argv[0]);
+    if (given && (given->count > 0 || boundRun) && kind != INTERP_TEXT) {
+        CopyGivenWords(given, boundRun, words);
+        if (!boundRun) AddDefaultExtension(&words->argv[0]);
         return INTERP_FILE;
     }
     if (kind != INTERP_TEXT) {
@@ -67,10 +68,21 @@ int DecideKind(char* copy, int flags, const ArgumentWords* given, Words* words) 
         words->argv = static_cast<char**>(CheckedCalloc(2, sizeof(char*)));
         words->argv[0] = ProgramPath();
         words->argc = 1;
-    } else if (!RunningBoundProgram) {
+    } else if (!boundRun) {
         AddDefaultExtension(&words->argv[0]);
     }
     return kind;
+}
+
+// A bound program's code comes from its own file, never from source.
+bool LoadProgram(Interpreter* r, int kind, const char* text, Words* words, bool boundRun) {
+    if (boundRun) {
+        char* self = ProgramPath();
+        LoadBoundProgram(r, self);
+        free(self);
+        return true;
+    }
+    return kind == INTERP_FILE ? LoadSourceFile(r, &words->argv[0]) : LoadSourceText(r, text);
 }
 
 void StoreText(VarRef* array, int32_t index, const char* text) {
@@ -205,7 +217,10 @@ bool RunProgram(Interpreter* interp, const char* text, bool newInstance, int fla
     char* copy = CheckedStrdup(text ? text : "");
     TrimBlanks(copy);
     Words words;
-    int kind = DecideKind(copy, flags, given, &words);
+    // Only the run that main starts in a bound executable is the bound
+    // program; programs it starts by name are read from their sources.
+    bool boundRun = RunningBoundProgram && !interp->parent;
+    int kind = DecideKind(copy, flags, given, boundRun, &words);
 
     VarList* outerGlobals = nullptr;
     if (flags & INTERP_NOINHERIT_GLOBAL) {
@@ -220,13 +235,16 @@ bool RunProgram(Interpreter* interp, const char* text, bool newInstance, int fla
     if (localsFrom && !(flags & INTERP_NOINHERIT_LOCAL)) aliases = InheritLocals(r, localsFrom);
 
     FunctionRecord* earlierInit = LookupFunction(r->functions, kGlobalInitName);
-    bool loaded = kind == INTERP_FILE ? LoadSourceFile(r, &words.argv[0])
-                                      : LoadSourceText(r, copy);
+    bool loaded = LoadProgram(r, kind, copy, &words, boundRun);
     bool result = true;
     int32_t code = 0;
     if (!loaded || (r->status & 3) == STATUS_ERROR) {
         code = 255;
         result = false;
+    } else if (BindTarget && !boundRun && !interp->parent) {
+        char* self = ProgramPath();
+        WriteBoundProgram(r, self, BindTarget);
+        free(self);
     } else {
         RunLoaded(r, newInstance, words, &code, &result);
     }

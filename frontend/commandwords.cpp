@@ -1,5 +1,6 @@
 // The command text as words: trimming, quotes, word splitting, the
-// file-or-code decision, the default extension, and the program's own paths.
+// file-or-code decision, the default extension, /BIND=, and the program's
+// own paths.
 #include "frontend/commandwords.h"
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 char* ProgramDir = nullptr;
 char* ProgramName = nullptr;
+char* BindTarget = nullptr;
 
 char* CopyRange(const char* text, size_t length) {
     char* copy = static_cast<char*>(CheckedAlloc(length + 1));
@@ -171,4 +173,15 @@ char* BuildCommandText(int argc, char** argv) {
     }
     *out = 0;
     return text;
+}
+
+void ParseBindOption(char* text) {
+    if (strncasecmp(text, "/BIND=", 6) != 0) return;
+    size_t end = 6;
+    while (text[end] && !IsBlank(text[end])) ++end;
+    if (end == 6) return;
+    free(BindTarget);
+    BindTarget = CopyRange(text + 6, end - 6);
+    memset(text, ' ', end);
+    TrimBlanks(text);
 }

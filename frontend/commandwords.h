@@ -10,6 +10,7 @@ enum SourceKind { SOURCE_FILE = 1, SOURCE_TEXT = 2, SOURCE_GUESS = 3 };
 
 extern char* ProgramDir;   // directory of the started zintu2, with its separator
 extern char* ProgramName;  // the rest of that path
+extern char* BindTarget;   // executable to write for /BIND=, or null
 
 // Sets ProgramDir/ProgramName from a full path (main uses the executable's own).
 void SetProgramPaths(const char* fullPath);
@@ -20,6 +21,8 @@ char* ProgramPath();  // new string: ProgramDir followed by ProgramName
 char* CopyRange(const char* text, size_t length);
 
 void TrimBlanks(char* text);
+// Takes a leading "/BIND=target" off the text into BindTarget.
+void ParseBindOption(char* text);
 bool StripQuotes(char* text);
 char** SplitArguments(const char* text, int* count);
 void FreeArguments(int count, char** argv);

@@ -66,8 +66,8 @@ extern const LibFunction CtypeTable[];                        // character class
 extern const LibFunction MathTable[];
 extern const LibFunction DiagnosticsTable[];
 extern const LibFunction SystemTable[];                        // init + cleanup
-void* SystemInit(Interpreter* frame, void* inherited) TABLE_PENDING;
-void SystemCleanup(Interpreter* frame, void* data) TABLE_PENDING;
+void* SystemInit(Interpreter* frame, void* inherited);
+void SystemCleanup(Interpreter* frame, void* data);
 extern const LibFunction VarArgsTable[];
 extern const LibFunction StdioTable[];                        // init + cleanup:
 //   StdioInit and StdioCleanup of lib/std/stdio_state.h
