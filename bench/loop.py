@@ -1,11 +1,13 @@
-# Ten million passes of integer arithmetic, as bench/loop.kro.
+# Passes of integer arithmetic, as bench/loop.kro.
+import sys
 total = 0
 
 def main():
     global total
+    n = int(sys.argv[1]) if len(sys.argv) > 1 else 10000000
     s = 0
     i = 0
-    while i < 10000000:
+    while i < n:
         s = (s + i * 3) % 1000003
         total += 1
         i += 1

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include "driver/commandline.h"
 #include "driver/options.h"
+#include "driver/shell.h"
 #include "frontend/sourcefiles.h"
 #include "host/signals.h"
 #include "eval/boundprogram.h"
@@ -72,11 +73,7 @@ static int32_t RunBoundProgram(Interpreter* root, const char* text, int argc, ch
 
 static int32_t RunCommandText(Interpreter* root, char* text, int argc, char** argv) {
     int32_t exitCode = 0;
-    if (!text[0]) {
-        // The interactive shell is not part of this build yet.
-        ShowUsage(root);
-        return 0;
-    }
+    if (!text[0]) return RunShell(root);
     ParseBindOption(text);
     int index = FileWordIndex(argc, argv);
     // The words after the file name reach _argv as the shell delivered them.

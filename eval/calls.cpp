@@ -4,6 +4,7 @@
 #include "eval/calls.h"
 #include <cstdlib>
 #include <cstring>
+#include "eval/compiled.h"
 #include "eval/expressions.h"
 #include "frontend/functiontable.h"
 #include "eval/interpreter.h"
@@ -130,18 +131,8 @@ bool BindName(FunctionRecord* record, Interpreter* frame, Token* t, bool globalC
     return true;
 }
 
-void RunBody(Interpreter* frame, FunctionRecord* record) {
-    if (!record->prepared) {
-        if (!PrepareFunction(record, frame)) return;
-        record->prepared = 1;
-    }
-    uint32_t count = static_cast<uint32_t>(record->nameCount - record->paramCount);
-    VarRef* inlineLocals[kInlineSlots];
-    VarRef** locals = count <= kInlineSlots
-                          ? inlineLocals
-                          : static_cast<VarRef**>(CheckedCalloc(count, sizeof(VarRef*)));
-    for (uint32_t i = 0; i < count; i++) locals[i] = nullptr;
-    frame->locals = locals;
+// The token walk of a body, restarted from the top for each goto.
+void WalkBody(Interpreter* frame, FunctionRecord* record) {
     OperandStack st;
     InitStack(&st);
     const char* label = nullptr;
@@ -156,6 +147,28 @@ void RunBody(Interpreter* frame, FunctionRecord* record) {
         if (!label || frame->status) break;
     }
     ClearStack(&st);
+}
+
+void RunBody(Interpreter* frame, FunctionRecord* record) {
+    if (!record->prepared) {
+        if (!PrepareFunction(record, frame)) return;
+        record->prepared = 1;
+    }
+    uint32_t count = static_cast<uint32_t>(record->nameCount - record->paramCount);
+    VarRef* inlineLocals[kInlineSlots];
+    VarRef** locals = count <= kInlineSlots
+                          ? inlineLocals
+                          : static_cast<VarRef**>(CheckedCalloc(count, sizeof(VarRef*)));
+    for (uint32_t i = 0; i < count; i++) locals[i] = nullptr;
+    frame->locals = locals;
+    // Compiled once, after preparation has resolved the names; a body the
+    // translator does not cover stays on the walk for good.
+    if (record->compileState == COMPILE_NOT_TRIED) {
+        record->compiled = CompileFunction(record);
+        record->compileState = record->compiled ? COMPILE_DONE : COMPILE_WALK;
+    }
+    if (record->compiled) RunCompiled(frame, record->compiled);
+    else WalkBody(frame, record);
     for (uint32_t i = 0; i < count; i++)
         if (locals[i]) FreeVar(locals[i]);
     frame->locals = nullptr;
@@ -341,6 +354,18 @@ bool CallFunction(Interpreter* caller, FunctionRecord* record, OperandStack* arg
     return hasResult;
 }
 
+bool ResolveCall(Interpreter* frame, Token* call) {
+    if (call->code != TK_CALL_NAMED) return true;
+    FunctionRecord* record = FindFunction(frame, call->operand.text, true);
+    if (!record) return false;
+    // Resolved once: the table keeps replaced records alive, so the token
+    // may hold this record for as long as the instance lives.
+    free(call->operand.text);
+    call->operand.function = record;
+    call->code = TK_CALL;
+    return true;
+}
+
 bool EvaluateCall(Interpreter* frame, OperandStack* stack, Token* call) {
     OperandStack args;
     InitStack(&args);
@@ -349,12 +374,17 @@ bool EvaluateCall(Interpreter* frame, OperandStack* stack, Token* call) {
         ClearStack(&args);
         return false;
     }
-    if (CallFunction(frame, call->operand.function, &args, count)) {
-        SecureBorrowedResult(&args);
-        MoveTop(stack, &args);
+    return FinishCall(frame, call->operand.function, &args, count, stack);
+}
+
+bool FinishCall(Interpreter* frame, FunctionRecord* record, OperandStack* args, uint32_t count,
+                OperandStack* stack) {
+    if (CallFunction(frame, record, args, count)) {
+        SecureBorrowedResult(args);
+        MoveTop(stack, args);
     } else {
         PushNewValue(stack, KRO_UNKNOWN);
     }
-    ClearStack(&args);
+    ClearStack(args);
     return !frame->status;
 }

@@ -19,6 +19,13 @@ bool PrepareFunction(FunctionRecord* record, Interpreter* frame);
 // A resolved call token met in an expression: evaluates the arguments, calls,
 // and pushes the value (an undefined temporary for a void call) on `stack`.
 bool EvaluateCall(Interpreter* frame, OperandStack* stack, Token* call);
+// A TK_CALL_NAMED token becomes TK_CALL holding its function on its first
+// execution (1403 when there is none).
+bool ResolveCall(Interpreter* frame, Token* call);
+// Calls with the arguments on `args` (freed here) and pushes the value, or
+// an undefined temporary for a void call, on `stack`.
+bool FinishCall(Interpreter* frame, FunctionRecord* record, OperandStack* args, uint32_t count,
+                OperandStack* stack);
 // A parameter (slot < 0) or local (slot >= 0) of the running script frame.
 VarRef* SlotRef(Interpreter* frame, int32_t slot);
 

@@ -65,15 +65,7 @@ bool EvaluateCallToken(Interpreter* f, OperandStack* st, Token* t, bool execute)
         PushPlaceholder(st);
         return true;
     }
-    if (t->code == TK_CALL_NAMED) {
-        FunctionRecord* record = FindFunction(f, t->operand.text, true);
-        if (!record) return false;
-        // Resolved once: the table keeps replaced records alive, so the token
-        // may hold this record for as long as the instance lives.
-        free(t->operand.text);
-        t->operand.function = record;
-        t->code = TK_CALL;
-    }
+    if (!ResolveCall(f, t)) return false;
     return EvaluateCall(f, st, t) && !f->status;
 }
 
@@ -232,6 +224,14 @@ bool EvaluateIndex(Interpreter* f, OperandStack* st, Token* open) {
     }
     int32_t i = GetLong(iref);
     ClearStack(&index);
+    return ApplyIndex(f, st, i);
+}
+
+bool EvaluateMember(Interpreter* f, OperandStack* st, Token* t) { return ApplyMember(f, st, t); }
+
+} // namespace
+
+bool ApplyIndex(Interpreter* f, OperandStack* st, int32_t i) {
     VarRef* top = ItemRef(st->top);
     if (IsScalarRef(top) && IsDefinedRef(top)) {
         ReportError(f, MSG_1601);
@@ -250,7 +250,7 @@ bool EvaluateIndex(Interpreter* f, OperandStack* st, Token* open) {
     return true;
 }
 
-bool EvaluateMember(Interpreter* f, OperandStack* st, Token* t) {
+bool ApplyMember(Interpreter* f, OperandStack* st, Token* t) {
     const char* name = t->operand.text;
     if (!name || !*name) {
         RuntimeError(f, MSG_1602);
@@ -278,6 +278,8 @@ bool EvaluateMember(Interpreter* f, OperandStack* st, Token* t) {
     PushOwnedRef(st, copy);
     return true;
 }
+
+namespace {
 
 // A right operand that is one value or local, followed by an operator that
 // binds no tighter than `op`: pushed directly, exactly as the recursive

@@ -22,6 +22,12 @@ int EvaluateCondition(Interpreter* frame, OperandStack* stack, Token** cursor, T
 // element), or null after a raised error.
 VarRef* BuildArrayInitializer(Interpreter* frame, Token* open, int type, int dims);
 
+// The top of `stack` indexed by i, or its member named by the member token,
+// replaces it: an lvalue element or member of a variable, a copy of one of a
+// temporary. False after a raised error.
+bool ApplyIndex(Interpreter* frame, OperandStack* stack, int32_t i);
+bool ApplyMember(Interpreter* frame, OperandStack* stack, Token* member);
+
 // Records where the interpreter's stack starts; called once at start.
 void MarkStackBase();
 

@@ -80,35 +80,6 @@ int Goto(const Walk& w, Token* t, Token** cursor) {
     return DONE_GOTO;
 }
 
-// The value given to `return` becomes the frame's own result.
-bool SetResult(Interpreter* f, OperandStack* st) {
-    StackItem* item = st->top;
-    VarRef* value = ItemRef(item);
-    VarRef* result;
-    if (value->literal) {
-        result = AllocVarRef();
-        NewVar(result, KRO_BYTE, 1);
-        if (!AssignText(result, f, value)) {
-            FreeVar(result);
-            return false;
-        }
-    } else {
-        if (!CheckDefined(value, f)) return false;
-        if (item->kind == ITEM_OWNED && value->flags == 0) {
-            // A temporary already belongs to nobody else: take it over.
-            item->kind = ITEM_CELL;
-            result = value;
-        } else {
-            result = CopyForPassing(f, value, IsConstantItem(item));
-            if (!result) return false;
-        }
-    }
-    if (f->result) FreeVar(f->result);
-    f->result = result;
-    f->resultMode = RESULT_HANDED;
-    return true;
-}
-
 int Return(const Walk& w, Token* t, Token** cursor) {
     Token* c = Next(t, w.f);
     uint32_t base = w.st->count;
@@ -117,7 +88,7 @@ int Return(const Walk& w, Token* t, Token** cursor) {
     bool ok = c && EvaluateExpression(w.f, w.st, &c, nullptr, &value, executing, true, true);
     *cursor = c;
     if (StatusOf(w.f)) return StatusOf(w.f);
-    if (ok && executing && value && !SetResult(w.f, w.st)) return StatusOf(w.f);
+    if (ok && executing && value && !StoreReturnValue(w.f, w.st)) return StatusOf(w.f);
     PopTo(w.st, base);
     return executing ? DONE_RETURN : (w.mask & DONE_STATEMENT);
 }
@@ -409,7 +380,38 @@ int Dispatch(const Walk& w, Token* t, Token** cursor) {
     }
 }
 
-bool BreakPending(Interpreter* f) {
+} // namespace
+
+// The value given to `return` becomes the frame's own result.
+bool StoreReturnValue(Interpreter* f, OperandStack* st) {
+    StackItem* item = st->top;
+    VarRef* value = ItemRef(item);
+    VarRef* result;
+    if (value->literal) {
+        result = AllocVarRef();
+        NewVar(result, KRO_BYTE, 1);
+        if (!AssignText(result, f, value)) {
+            FreeVar(result);
+            return false;
+        }
+    } else {
+        if (!CheckDefined(value, f)) return false;
+        if (item->kind == ITEM_OWNED && value->flags == 0) {
+            // A temporary already belongs to nobody else: take it over.
+            item->kind = ITEM_CELL;
+            result = value;
+        } else {
+            result = CopyForPassing(f, value, IsConstantItem(item));
+            if (!result) return false;
+        }
+    }
+    if (f->result) FreeVar(f->result);
+    f->result = result;
+    f->resultMode = RESULT_HANDED;
+    return true;
+}
+
+bool InterruptPending(Interpreter* f) {
     if (!BreakRequested) return false;
     BreakRequested = 0;
     fputs("\n^C\n", stdout);
@@ -418,7 +420,6 @@ bool BreakPending(Interpreter* f) {
     return true;
 }
 
-} // namespace
 
 int ExecuteStatements(Interpreter* f, OperandStack* st, Token** cursor, int mask, bool active,
                       const char** label) {
@@ -435,7 +436,7 @@ int ExecuteStatements(Interpreter* f, OperandStack* st, Token** cursor, int mask
     for (;;) {
         if (active) {
             if (!CheckStackSpace(f)) return StatusOf(f);
-            if (BreakPending(f)) return StatusOf(f);
+            if (InterruptPending(f)) return StatusOf(f);
         }
         if (!t) {
             RuntimeError(f, MSG_1504);

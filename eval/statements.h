@@ -22,6 +22,12 @@ constexpr int BODY_MASK = 0x0703;
 // The mask of a for loop's increment (one statement besides the above).
 constexpr int INCREMENT_MASK = 0x0F03;
 
+// The value on top of `stack` becomes the frame's result, as `return` gives
+// it: text constants copied as text, temporaries taken over, others copied.
+bool StoreReturnValue(Interpreter* frame, OperandStack* stack);
+// An interrupt (Ctrl-C) seen between statements ends the program as exit 0.
+bool InterruptPending(Interpreter* frame);
+
 // `label` holds the label a goto search looks for (null when none); it is
 // cleared when the label is met.
 int ExecuteStatements(Interpreter* frame, OperandStack* stack, Token** cursor, int mask,

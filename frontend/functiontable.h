@@ -5,8 +5,12 @@
 
 struct Token;
 struct LibFunction;
+struct CompiledFunction;
 
 enum FunctionKind : uint8_t { FUNCTION_BUILTIN = 0, FUNCTION_SCRIPT = 1 };
+
+// Whether a script function runs compiled: tried once, after preparation.
+enum CompileState : uint8_t { COMPILE_NOT_TRIED = 0, COMPILE_DONE = 1, COMPILE_WALK = 2 };
 
 // Name of the pseudo-function that holds the global code of one load.
 extern const char* const kGlobalInitName;
@@ -28,6 +32,8 @@ struct FunctionRecord {
     int32_t paramCount;
     int32_t nameCount;
     char** names;  // parameters last-first, then locals in order of first use
+    uint8_t compileState;
+    CompiledFunction* compiled;   // script: the body's compiled form, or null
 };
 
 struct FunctionNode {
@@ -50,6 +56,8 @@ void FreeFunctionTable(FunctionTable* table);
 FunctionRecord* NewScriptFunction(const char* name, Token* code);
 FunctionRecord* NewBuiltinFunction(const char* name, const LibFunction* entry, void* libraryData);
 void FreeFunctionRecord(FunctionRecord* record);
+// How FreeFunctionRecord frees a script's compiled form (set by the evaluator).
+void SetCompiledRelease(void (*release)(CompiledFunction* code));
 
 // Adds at the head. A record of the same name (ignoring case) is replaced,
 // except that script records whose name begins with ':' pile up.

@@ -77,7 +77,7 @@ void* StringsInit(Interpreter* frame, void* inherited);
 void StringsCleanup(Interpreter* frame, void* data);
 extern const LibFunction TimeTable[];                         // init
 void* TimeInit(Interpreter* frame, void* inherited);
-extern const LibFunction ShellTable[] TABLE_PENDING;          // shell only
+extern const LibFunction ShellTable[];                        // shell only
 
 // --- registration -----------------------------------------------------------
 // The list of tables of a root instance: lib/os2/builtin_tables.h.

@@ -1,0 +1,1 @@
+# Start-up only: subtracted from the instruction counts of the others.

@@ -1,0 +1,83 @@
+// The compiled form of a function: its token list translated once, before its
+// first run, into a tree of pre-resolved nodes. Each node keeps the token the
+// token walk would stand on at the same step, so errors name the same line.
+// A function that uses anything the translator does not cover keeps running
+// on the token walk, as a whole: the two never mix inside one body.
+#pragma once
+#include <cstdint>
+
+struct Interpreter;
+struct FunctionRecord;
+struct Token;
+struct VarRef;
+
+enum NodeKind : uint8_t {
+    NODE_CONSTANT,     // a literal of the program (token)
+    NODE_GLOBAL,       // a global or environment variable (token's ref)
+    NODE_LOCAL,        // a parameter (slot < 0) or local (slot >= 0)
+    NODE_CALL,         // a call; the token is TK_CALL_NAMED or TK_CALL
+    NODE_PREFIX,       // ! ~ + - ++ -- before an operand
+    NODE_POSTFIX,      // ++ -- after an operand
+    NODE_BINARY,       // arithmetic, comparison, bitwise, shift
+    NODE_ASSIGN,       // = and the compound assignments
+    NODE_LOGICAL,      // && ||
+    NODE_CONDITIONAL,  // ?:
+    NODE_INDEX,        // a[i]
+    NODE_MEMBER,       // s.name
+    NODE_COMMA,        // a, b
+    NODE_INITIALIZER   // { ... } as the right side of a plain =
+};
+
+// Evaluating a right operand that changes variables (or may, by a call) can
+// change the value of the left one: the left is then read only when the
+// operator applies, as the token walk reads it.
+constexpr uint8_t NODE_HAS_EFFECTS = 1;
+// An argument written `=x`: passed as a copy.
+constexpr uint8_t NODE_FORCE_COPY = 2;
+
+struct Node {
+    uint8_t kind;
+    uint8_t flags;
+    int16_t code;       // operator code
+    int32_t slot;       // NODE_LOCAL
+    Token* token;       // the operand's token, or the operator token
+    Token* at;          // where the token walk stands when it applies this node
+    Node* left;         // operand of unary nodes; base of index and member
+    Node* right;        // index expression, right operand, second branch
+    Node* third;        // the other branch of ?:
+    Node** args;        // NODE_CALL
+    uint32_t argCount;
+};
+
+enum StatementKind : uint8_t {
+    STMT_EXPRESSION,
+    STMT_EMPTY,
+    STMT_BLOCK,
+    STMT_IF,
+    STMT_WHILE,
+    STMT_DO,
+    STMT_FOR,
+    STMT_RETURN,
+    STMT_BREAK,
+    STMT_CONTINUE
+};
+
+struct Statement {
+    uint8_t kind;
+    Token* token;        // where the statement starts
+    Node* expression;    // expression, return value, or loop/if condition
+    Node* increment;     // for
+    Statement* init;     // for
+    Statement* body;     // if part, loop body; first statement of a block
+    Statement* other;    // else part
+    Statement* next;     // next statement of the same list
+};
+
+struct CompiledFunction;
+
+// Null when the body uses something only the token walk runs.
+CompiledFunction* CompileFunction(FunctionRecord* record);
+void FreeCompiledFunction(CompiledFunction* code);
+// Runs a prepared, compiled body in its frame (locals and arguments set up
+// by the caller, as for the token walk).
+void RunCompiled(Interpreter* frame, const CompiledFunction* code);

@@ -1,0 +1,574 @@
+// Evaluation of compiled expressions. Integer and float work is done on
+// immediate values in place; everything else (other types, errors, arrays,
+// structures) is handed to the same operators the token walk applies, on a
+// small stack holding the same items the walk would hold, so results and
+// messages stay the walk's.
+#include "eval/run_compiled.h"
+#include "eval/calls.h"
+#include "eval/expressions.h"
+#include "frontend/functiontable.h"
+#include "eval/intops.h"
+#include "eval/temporaries.h"
+#include "frontend/errors.h"
+#include "frontend/token.h"
+
+namespace {
+
+// The plain operator a compound assignment computes.
+int PlainCode(int code) {
+    switch (code) {
+    case TK_MUL_ASSIGN: return TK_MUL;
+    case TK_DIV_ASSIGN: return TK_DIV;
+    case TK_MOD_ASSIGN: return TK_MOD;
+    case TK_ADD_ASSIGN: return TK_ADD;
+    case TK_SUB_ASSIGN: return TK_SUB;
+    case TK_AND_ASSIGN: return TK_BITAND;
+    case TK_XOR_ASSIGN: return TK_BITXOR;
+    case TK_OR_ASSIGN: return TK_BITOR;
+    case TK_SHL_ASSIGN: return TK_SHL;
+    case TK_SHR_ASSIGN: return TK_SHR;
+    default: return code;
+    }
+}
+
+int32_t Compare(double a, double b) {
+    if (a == b || a != a || b != b) return 0;
+    return a < b ? -1 : 1;
+}
+
+// a op b on two immediates, with the operators' promotion and results;
+// false where the general operator must decide (a zero divisor, an
+// operator refused on floats).
+bool ImmediateBinary(int code, const Value& a, const Value& b, Value* out) {
+    if (a.tag == VAL_INT && b.tag == VAL_INT) {
+        int32_t r;
+        if (!IntBinary(code, a.l, b.l, &r)) return false;
+        *out = IntValue(r);
+        return true;
+    }
+    double x = AsFloat(a), y = AsFloat(b);
+    switch (PlainCode(code)) {
+    case TK_ADD: *out = FloatValue(x + y); return true;
+    case TK_SUB: *out = FloatValue(x - y); return true;
+    case TK_MUL: *out = FloatValue(x * y); return true;
+    case TK_DIV:
+        if (y == 0.0 || y != y) return false;
+        *out = FloatValue(x / y);
+        return true;
+    case TK_EQ: *out = IntValue(Compare(x, y) == 0); return true;
+    case TK_NE: *out = IntValue(Compare(x, y) != 0); return true;
+    case TK_LT: *out = IntValue(Compare(x, y) < 0); return true;
+    case TK_LE: *out = IntValue(Compare(x, y) <= 0); return true;
+    case TK_GT: *out = IntValue(Compare(x, y) > 0); return true;
+    case TK_GE: *out = IntValue(Compare(x, y) >= 0); return true;
+    default: return false;
+    }
+}
+
+// The walk's operator application on the items it would hold: left (none
+// for unary), operator, right. The values are given up to it.
+bool ApplyGeneral(RunContext& cx, const Node* n, Value* left, Value& right, Value* out) {
+    OperandStack st;
+    InitStack(&st);
+    if (left) PushValue(&st, *left);
+    PushItem(&st, n->token, ITEM_BORROWED);
+    PushValue(&st, right);
+    cx.frame->position = n->at;
+    bool ok = ApplyOperator(cx.frame, &st) != 0;
+    if (ok) *out = TakeTop(&st);
+    ClearStack(&st);
+    return ok;
+}
+
+// The truth of a condition value (raises 1606/1607 as GetBool does).
+bool TruthOf(RunContext& cx, Value& v, bool* truth) {
+    if (v.tag == VAL_INT) {
+        *truth = v.l != 0;
+        return true;
+    }
+    if (v.tag == VAL_FLOAT) {
+        *truth = v.f != 0.0 && v.f == v.f;   // a NaN counts as false
+        return true;
+    }
+    int t = 0;
+    if (!GetBool(RefOf(v), cx.frame, &t)) return false;
+    *truth = t != 0;
+    return true;
+}
+
+VarRef* LocalSlot(RunContext& cx, const Node* n) {
+    int32_t slot = n->slot;
+    if (slot < 0) {
+        uint32_t index = static_cast<uint32_t>(-(slot + 1));
+        if (index < cx.frame->argCount && cx.frame->argRefs) return cx.frame->argRefs[index];
+    } else if (static_cast<uint32_t>(slot) < cx.localCount && cx.locals[slot]) {
+        return cx.locals[slot];
+    }
+    cx.frame->position = n->token;
+    return SlotRef(cx.frame, slot);
+}
+
+// A variable read: immediate when a number is wanted now.
+bool Variable(VarRef* ref, Want want, Value* out) {
+    if (want == WANT_VALUE && LoadScalar(ref, out)) return true;
+    *out = RefValue(ref);   // also when dropped: nothing to read
+    return true;
+}
+
+bool Prefix(RunContext& cx, const Node* n, Value* out) {
+    int code = n->code;
+    Value v;
+    if (code == TK_INC || code == TK_DEC) {
+        if (!Evaluate(cx, n->left, WANT_ITEM, &v)) return false;
+        if (v.tag >= VAL_REF) {
+            VarRef* r = RefOf(v);
+            void* p = IsLvalue(r) ? ScalarPlace(r) : nullptr;
+            int step = code == TK_INC ? 1 : -1;
+            if (p && r->block->type == KRO_INT) {
+                int32_t* slot = static_cast<int32_t*>(p);
+                *slot = int32_t(uint32_t(*slot) + uint32_t(step));
+                *out = IntValue(*slot);
+                ReleaseValue(v);
+                return true;
+            }
+            if (p && r->block->type == KRO_FLOAT) {
+                double* slot = static_cast<double*>(p);
+                *slot += step;
+                *out = FloatValue(*slot);
+                ReleaseValue(v);
+                return true;
+            }
+        }
+        return ApplyGeneral(cx, n, nullptr, v, out);
+    }
+    if (!Evaluate(cx, n->left, WANT_VALUE, &v)) return false;
+    if (v.tag == VAL_INT) {
+        uint32_t x = uint32_t(v.l);
+        switch (code) {
+        case TK_NEG: *out = IntValue(int32_t(0u - x)); return true;
+        case TK_PLUS: *out = v; return true;
+        case TK_COMPL: *out = IntValue(int32_t(~x)); return true;
+        case TK_NOT: *out = IntValue(x == 0); return true;
+        default: break;
+        }
+    } else if (v.tag == VAL_FLOAT) {
+        switch (code) {
+        case TK_NEG: *out = FloatValue(-v.f); return true;
+        case TK_PLUS: *out = v; return true;
+        case TK_NOT: *out = IntValue(!(v.f != 0.0 && v.f == v.f)); return true;
+        default: break;
+        }
+    }
+    return ApplyGeneral(cx, n, nullptr, v, out);
+}
+
+bool Postfix(RunContext& cx, const Node* n, Value* out) {
+    Value v;
+    if (!Evaluate(cx, n->left, WANT_ITEM, &v)) return false;
+    int step = n->code == TK_INC ? 1 : -1;
+    if (v.tag >= VAL_REF) {
+        VarRef* r = RefOf(v);
+        void* p = IsLvalue(r) ? ScalarPlace(r) : nullptr;
+        if (p && r->block->type == KRO_INT) {
+            int32_t* slot = static_cast<int32_t*>(p);
+            *out = IntValue(*slot);
+            *slot = int32_t(uint32_t(*slot) + uint32_t(step));
+            ReleaseValue(v);
+            return true;
+        }
+        if (p && r->block->type == KRO_FLOAT) {
+            double* slot = static_cast<double*>(p);
+            *out = FloatValue(*slot);
+            *slot += step;
+            ReleaseValue(v);
+            return true;
+        }
+    }
+    OperandStack st;
+    InitStack(&st);
+    PushValue(&st, v);
+    cx.frame->position = n->token;
+    bool ok = PostIncrement(cx.frame, &st, step) != 0;
+    if (ok) *out = TakeTop(&st);
+    ClearStack(&st);
+    return ok;
+}
+
+bool Binary(RunContext& cx, const Node* n, Value* out) {
+    Value a, b;
+    // A right operand with effects may change the left one: read it later.
+    Want leftWant = (n->right->flags & NODE_HAS_EFFECTS) ? WANT_ITEM : WANT_VALUE;
+    if (!Evaluate(cx, n->left, leftWant, &a)) return false;
+    if (!Evaluate(cx, n->right, WANT_VALUE, &b)) {
+        ReleaseValue(a);
+        return false;
+    }
+    ReadNow(a);
+    if (IsImmediate(a) && IsImmediate(b) && ImmediateBinary(n->code, a, b, out)) return true;
+    return ApplyGeneral(cx, n, &a, b, out);
+}
+
+// Index value as the walk takes it: a defined scalar read as an integer.
+bool IndexNumber(RunContext& cx, const Node* n, int32_t* i) {
+    Value v;
+    if (!Evaluate(cx, n->right, WANT_VALUE, &v)) {
+        RuntimeError(cx.frame, MSG_1502);
+        return false;
+    }
+    bool ok = true;
+    if (v.tag == VAL_INT) {
+        *i = v.l;
+    } else if (v.tag == VAL_FLOAT) {
+        *i = DoubleToLong(v.f);
+    } else {
+        VarRef* r = RefOf(v);
+        ok = IsDefinedRef(r) && IsScalarRef(r);
+        if (ok) *i = GetLong(r);
+        ReleaseValue(v);
+    }
+    if (!ok) {
+        cx.frame->position = n->at;
+        RuntimeError(cx.frame, MSG_1502);
+    }
+    return ok;
+}
+
+// The element of a plain array variable at index i (a row's element for
+// two indexes), when it is an integer or float inside the current span:
+// read and written in place. Null leaves it to the general path.
+void* ElementPlace(VarRef* array, int32_t i, int* type) {
+    if (array->flags & REF_ELEMENT) return nullptr;
+    DataBlock* b = array->block;
+    if (b->dims != 1 || !b->value.storage || b->isText) return nullptr;
+    int64_t pos = int64_t(int32_t(uint32_t(array->index) + uint32_t(i))) - b->minIndex;
+    if (pos < 0 || pos >= int64_t(b->count)) return nullptr;
+    *type = b->type;
+    if (*type != KRO_INT && *type != KRO_FLOAT) return nullptr;
+    return static_cast<char*>(b->value.storage) + pos * b->elemSize;
+}
+
+void* RowElementPlace(VarRef* array, int32_t i, int32_t k, int* type) {
+    if (array->flags & REF_ELEMENT) return nullptr;
+    DataBlock* b = array->block;
+    if (b->dims != 2 || !b->value.storage) return nullptr;
+    int64_t pos = int64_t(int32_t(uint32_t(array->index) + uint32_t(i))) - b->minIndex;
+    if (pos < 0 || pos >= int64_t(b->count)) return nullptr;
+    const ArraySlot* slot = static_cast<const ArraySlot*>(b->value.storage) + pos;
+    DataBlock* row = slot->sub;
+    if (!row || row->dims != 1 || !row->value.storage || row->isText) return nullptr;
+    int64_t at = int64_t(int32_t(uint32_t(slot->offset) + uint32_t(k))) - row->minIndex;
+    if (at < 0 || at >= int64_t(row->count)) return nullptr;
+    *type = row->type;
+    if (*type != KRO_INT && *type != KRO_FLOAT) return nullptr;
+    return static_cast<char*>(row->value.storage) + at * row->elemSize;
+}
+
+bool IsVariableNode(const Node* n) { return n->kind == NODE_LOCAL || n->kind == NODE_GLOBAL; }
+
+VarRef* VariableRef(RunContext& cx, const Node* n) {
+    return n->kind == NODE_LOCAL ? LocalSlot(cx, n) : n->token->operand.ref;
+}
+
+// The general indexing of the walk on a base value.
+bool IndexGeneral(RunContext& cx, const Node* n, Value& base, int32_t i, Value* out) {
+    OperandStack st;
+    InitStack(&st);
+    PushValue(&st, base);
+    cx.frame->position = n->at;
+    bool ok = ApplyIndex(cx.frame, &st, i);
+    if (ok) *out = TakeTop(&st);
+    ClearStack(&st);
+    return ok;
+}
+
+// Where an indexed variable's element lives, a[i] or a[i][k] with indexes
+// free of effects; evaluates the indexes into `first` and `second`. Null
+// when the place is not a plain number in range (indexes still computed
+// when `computed` says so).
+struct IndexPlan {
+    VarRef* array = nullptr;
+    int32_t first = 0;
+    int32_t second = 0;
+    int depth = 0;   // 1: a[i], 2: a[i][k]; 0: not such a form
+};
+
+bool PlanIndex(RunContext& cx, const Node* n, IndexPlan* plan) {
+    const Node* base = n->left;
+    if (IsVariableNode(base) && !(n->right->flags & NODE_HAS_EFFECTS)) {
+        plan->array = VariableRef(cx, base);
+        if (!plan->array) return false;
+        plan->depth = 1;
+        return IndexNumber(cx, n, &plan->first);
+    }
+    if (base->kind == NODE_INDEX && IsVariableNode(base->left) &&
+        !(base->right->flags & NODE_HAS_EFFECTS) && !(n->right->flags & NODE_HAS_EFFECTS)) {
+        plan->array = VariableRef(cx, base->left);
+        if (!plan->array) return false;
+        plan->depth = 2;
+        return IndexNumber(cx, base, &plan->first) && IndexNumber(cx, n, &plan->second);
+    }
+    return true;
+}
+
+void* PlanPlace(const IndexPlan& plan, int* type) {
+    if (plan.depth == 1) return ElementPlace(plan.array, plan.first, type);
+    return RowElementPlace(plan.array, plan.first, plan.second, type);
+}
+
+// The element the plan names, made by the general indexing.
+bool PlanGeneral(RunContext& cx, const Node* n, const IndexPlan& plan, Value* out) {
+    Value v = RefValue(plan.array);
+    if (plan.depth == 2) {
+        Value row;
+        if (!IndexGeneral(cx, n->left, v, plan.first, &row)) return false;
+        return IndexGeneral(cx, n, row, plan.second, out);
+    }
+    return IndexGeneral(cx, n, v, plan.first, out);
+}
+
+bool IndexOf(RunContext& cx, const Node* n, Want want, Value* out) {
+    IndexPlan plan;
+    if (!PlanIndex(cx, n, &plan)) return false;
+    if (plan.depth) {
+        int type;
+        void* p = want == WANT_VALUE ? PlanPlace(plan, &type) : nullptr;
+        if (p) {
+            *out = type == KRO_INT ? IntValue(*static_cast<int32_t*>(p))
+                                   : FloatValue(*static_cast<double*>(p));
+            return true;
+        }
+        return PlanGeneral(cx, n, plan, out);
+    }
+    Value base;
+    if (!Evaluate(cx, n->left, WANT_ITEM, &base)) return false;
+    int32_t i = 0;
+    if (!IndexNumber(cx, n, &i)) {
+        ReleaseValue(base);
+        return false;
+    }
+    return IndexGeneral(cx, n, base, i, out);
+}
+
+bool MemberOf(RunContext& cx, const Node* n, Value* out) {
+    Value base;
+    if (!Evaluate(cx, n->left, WANT_ITEM, &base)) return false;
+    OperandStack st;
+    InitStack(&st);
+    PushValue(&st, base);
+    cx.frame->position = n->token;
+    bool ok = ApplyMember(cx.frame, &st, n->token);
+    if (ok) *out = TakeTop(&st);
+    ClearStack(&st);
+    return ok;
+}
+
+// Assignment into a variable or an element in place; false leaves it to
+// the general operator (types other than integer and float, undefined
+// elements, text arrays, shapes).
+bool StoreScalar(RunContext& cx, VarRef* dest, const Value& v) {
+    if (!IsLvalue(dest)) return false;
+    DataBlock* b = dest->block;
+    if (b->type == KRO_UNKNOWN && !(dest->flags & REF_ELEMENT) && b->dims == 0) {
+        if (!SetType(dest, cx.frame, v.tag == VAL_INT ? KRO_INT : KRO_FLOAT, 0)) return false;
+    }
+    if (b->isText) return false;
+    void* p = ScalarPlace(dest);
+    return p && StoreInto(p, dest->block->type, v);
+}
+
+bool AssignToPlan(RunContext& cx, const Node* n, Value* out) {
+    IndexPlan plan;
+    if (!PlanIndex(cx, n->left, &plan)) return false;
+    Value v;
+    if (!Evaluate(cx, n->right, WANT_VALUE, &v)) return false;
+    int type;
+    void* p = IsImmediate(v) ? PlanPlace(plan, &type) : nullptr;
+    if (p) {
+        if (n->code == TK_ASSIGN) {
+            StoreInto(p, type, v);
+            *out = type == KRO_INT ? IntValue(*static_cast<int32_t*>(p))
+                                   : FloatValue(*static_cast<double*>(p));
+            return true;
+        }
+        Value old = type == KRO_INT ? IntValue(*static_cast<int32_t*>(p))
+                                    : FloatValue(*static_cast<double*>(p));
+        Value r;
+        if (ImmediateBinary(n->code, old, v, &r)) {
+            StoreInto(p, type, r);
+            *out = type == KRO_INT ? IntValue(*static_cast<int32_t*>(p))
+                                   : FloatValue(*static_cast<double*>(p));
+            return true;
+        }
+    }
+    Value element;
+    if (!PlanGeneral(cx, n->left, plan, &element)) {
+        ReleaseValue(v);
+        return false;
+    }
+    return ApplyGeneral(cx, n, &element, v, out);
+}
+
+bool AssignNode(RunContext& cx, const Node* n, Want want, Value* out) {
+    const Node* target = n->left;
+    // The value of `a[i] = v` is the element itself; where it is only read
+    // or dropped, the element need not be made.
+    if (target->kind == NODE_INDEX && want != WANT_ITEM && !(n->right->flags & NODE_HAS_EFFECTS) &&
+        (IsVariableNode(target->left) || target->left->kind == NODE_INDEX))
+        return AssignToPlan(cx, n, out);
+    Value l, v;
+    if (!Evaluate(cx, target, WANT_ITEM, &l)) return false;
+    if (!Evaluate(cx, n->right, WANT_VALUE, &v)) {
+        ReleaseValue(l);
+        return false;
+    }
+    if (l.tag >= VAL_REF && IsImmediate(v)) {
+        VarRef* dest = RefOf(l);
+        if (n->code == TK_ASSIGN) {
+            if (StoreScalar(cx, dest, v)) {
+                *out = l;
+                return true;
+            }
+        } else {
+            Value old;
+            Value r;
+            if (IsLvalue(dest) && LoadScalar(dest, &old) && ImmediateBinary(n->code, old, v, &r) &&
+                StoreScalar(cx, dest, r)) {
+                *out = l;
+                return true;
+            }
+        }
+    }
+    return ApplyGeneral(cx, n, &l, v, out);
+}
+
+bool Logical(RunContext& cx, const Node* n, Value* out) {
+    Value a;
+    if (!Evaluate(cx, n->left, WANT_VALUE, &a)) return false;
+    bool test = false;
+    cx.frame->position = n->token;
+    bool ok = TruthOf(cx, a, &test);
+    ReleaseValue(a);
+    if (!ok) return false;
+    if (n->code == TK_AND ? test : !test) {
+        Value b;
+        if (!Evaluate(cx, n->right, WANT_VALUE, &b)) {
+            RuntimeError(cx.frame, MSG_1508);
+            return false;
+        }
+        cx.frame->position = n->at;
+        ok = TruthOf(cx, b, &test);
+        ReleaseValue(b);
+        if (!ok) return false;
+    }
+    *out = IntValue(test ? 1 : 0);
+    return true;
+}
+
+bool Conditional(RunContext& cx, const Node* n, Want want, Value* out) {
+    Value a;
+    if (!Evaluate(cx, n->left, WANT_VALUE, &a)) return false;
+    bool test = false;
+    cx.frame->position = n->token;
+    bool ok = TruthOf(cx, a, &test);
+    ReleaseValue(a);
+    if (!ok) return false;
+    if (!Evaluate(cx, test ? n->right : n->third, want, out)) {
+        RuntimeError(cx.frame, MSG_1507);
+        return false;
+    }
+    return true;
+}
+
+// Arguments are passed as the walk passes them: variables, elements and
+// members by reference, everything else (and `=x`) as a copy.
+bool PassArgument(RunContext& cx, OperandStack* args, const Node* arg, Value& v) {
+    bool forceCopy = arg->flags & NODE_FORCE_COPY;
+    if (IsImmediate(v)) {
+        PushValue(args, v);
+        return true;
+    }
+    VarRef* ref = RefOf(v);
+    bool fresh = v.tag == VAL_ITEM && v.kind == ITEM_OWNED && ref->flags == 0 && !ref->literal;
+    if ((forceCopy || !IsLvalue(ref)) && !fresh) {
+        bool constant = v.tag == VAL_ITEM && v.kind == ITEM_BORROWED && ref->flags == 0;
+        VarRef* copy = CopyForPassing(cx.frame, ref, constant);
+        ReleaseValue(v);
+        if (!copy) return false;
+        PushOwnedRef(args, copy);
+        return true;
+    }
+    PushValue(args, v);
+    return true;
+}
+
+bool CallOf(RunContext& cx, const Node* n, Value* out) {
+    Interpreter* f = cx.frame;
+    f->position = n->token;
+    if (!ResolveCall(f, n->token)) return false;
+    OperandStack args;
+    InitStack(&args);
+    for (uint32_t k = 0; k < n->argCount; k++) {
+        Value v;
+        if (!Evaluate(cx, n->args[k], WANT_ITEM, &v)) {
+            ClearStack(&args);
+            RuntimeError(f, MSG_1501, static_cast<int>(k + 1));
+            return false;
+        }
+        if (!PassArgument(cx, &args, n->args[k], v)) {
+            ClearStack(&args);
+            return false;
+        }
+    }
+    f->position = n->at;
+    OperandStack result;
+    InitStack(&result);
+    bool ok = FinishCall(f, n->token->operand.function, &args, n->argCount, &result);
+    if (!ok || !result.top) {
+        ClearStack(&result);
+        return false;
+    }
+    *out = TakeTop(&result);
+    Settle(*out);
+    return true;
+}
+
+} // namespace
+
+bool Evaluate(RunContext& cx, const Node* n, Want want, Value* out) {
+    switch (n->kind) {
+    case NODE_CONSTANT:
+        if (want == WANT_VALUE && LoadScalar(n->token->operand.ref, out)) return true;
+        *out = ItemValue(n->token, ITEM_BORROWED);
+        return true;
+    case NODE_GLOBAL: return Variable(n->token->operand.ref, want, out);
+    case NODE_LOCAL: {
+        VarRef* ref = LocalSlot(cx, n);
+        return ref && Variable(ref, want, out);
+    }
+    case NODE_CALL: return CallOf(cx, n, out);
+    case NODE_PREFIX: return Prefix(cx, n, out);
+    case NODE_POSTFIX: return Postfix(cx, n, out);
+    case NODE_BINARY: return Binary(cx, n, out);
+    case NODE_ASSIGN: return AssignNode(cx, n, want, out);
+    case NODE_LOGICAL: return Logical(cx, n, out);
+    case NODE_CONDITIONAL: return Conditional(cx, n, want, out);
+    case NODE_INDEX: return IndexOf(cx, n, want, out);
+    case NODE_MEMBER: return MemberOf(cx, n, out);
+    case NODE_COMMA: {
+        Value a;
+        if (!Evaluate(cx, n->left, WANT_NOTHING, &a)) return false;
+        ReleaseValue(a);
+        return Evaluate(cx, n->right, want, out);
+    }
+    case NODE_INITIALIZER: {
+        VarRef* array = BuildArrayInitializer(cx.frame, n->token, 0, 0);
+        if (!array) return false;
+        OperandStack st;
+        InitStack(&st);
+        PushOwnedRef(&st, array);
+        *out = TakeTop(&st);
+        return true;
+    }
+    default: return false;
+    }
+}

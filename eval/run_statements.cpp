@@ -1,0 +1,157 @@
+// Statements of compiled functions. Control flows by the returned Flow
+// instead of completion masks: the translator has already checked every
+// break and continue against its loop, so only the executed path matters.
+#include "eval/calls.h"
+#include "eval/expressions.h"
+#include "frontend/functiontable.h"
+#include "eval/compiled_internal.h"
+#include "eval/run_compiled.h"
+#include "eval/statements.h"
+#include "eval/temporaries.h"
+#include "frontend/errors.h"
+
+namespace {
+
+enum Flow : uint8_t { FLOW_NEXT, FLOW_BREAK, FLOW_CONTINUE, FLOW_RETURN, FLOW_STOP };
+
+Flow RunOne(RunContext& cx, const Statement* s);
+Flow RunStatements(RunContext& cx, const Statement* s);
+
+// The truth of a condition; a raised error leaves the frame's status set.
+bool Condition(RunContext& cx, const Node* n, bool* truth) {
+    size_t mark = KeepAliveMark();
+    Value v;
+    bool ok = Evaluate(cx, n, WANT_VALUE, &v);
+    if (!ok) {
+        RuntimeError(cx.frame, MSG_1503);
+    } else if (v.tag == VAL_INT) {
+        *truth = v.l != 0;
+    } else if (v.tag == VAL_FLOAT) {
+        *truth = v.f != 0.0 && v.f == v.f;
+    } else {
+        int t = 0;
+        ok = GetBool(RefOf(v), cx.frame, &t) != 0;
+        *truth = t != 0;
+        ReleaseValue(v);
+    }
+    ReleaseKeepAlive(mark);
+    return ok && !cx.frame->status;
+}
+
+bool Expression(RunContext& cx, const Node* n) {
+    size_t mark = KeepAliveMark();
+    Value v;
+    if (Evaluate(cx, n, WANT_NOTHING, &v)) ReleaseValue(v);
+    ReleaseKeepAlive(mark);
+    return !cx.frame->status;
+}
+
+Flow Return(RunContext& cx, const Statement* s) {
+    if (!s->expression) return FLOW_RETURN;
+    size_t mark = KeepAliveMark();
+    Value v;
+    bool ok = Evaluate(cx, s->expression, WANT_VALUE, &v);
+    if (ok && IsImmediate(v)) {
+        Interpreter* f = cx.frame;
+        VarRef* result = AllocVarRef();
+        NewVar(result, v.tag == VAL_INT ? KRO_INT : KRO_FLOAT, 0);
+        StoreInto(&result->block->value, result->block->type, v);
+        if (f->result) FreeVar(f->result);
+        f->result = result;
+        f->resultMode = RESULT_HANDED;
+    } else if (ok) {
+        OperandStack st;
+        InitStack(&st);
+        PushValue(&st, v);
+        StoreReturnValue(cx.frame, &st);
+        ClearStack(&st);
+    }
+    ReleaseKeepAlive(mark);
+    return cx.frame->status ? FLOW_STOP : FLOW_RETURN;
+}
+
+// Loop bodies end their pass on these; anything else leaves the loop.
+bool PassEnds(Flow flow) { return flow == FLOW_NEXT || flow == FLOW_CONTINUE; }
+
+Flow While(RunContext& cx, const Statement* s) {
+    for (;;) {
+        bool truth = false;
+        if (!Condition(cx, s->expression, &truth)) return FLOW_STOP;
+        if (!truth) return FLOW_NEXT;
+        Flow flow = RunOne(cx, s->body);
+        if (flow == FLOW_BREAK) return FLOW_NEXT;
+        if (!PassEnds(flow)) return flow;
+    }
+}
+
+Flow Do(RunContext& cx, const Statement* s) {
+    for (;;) {
+        Flow flow = RunOne(cx, s->body);
+        if (flow == FLOW_BREAK) return FLOW_NEXT;
+        if (!PassEnds(flow)) return flow;
+        bool truth = false;
+        if (!Condition(cx, s->expression, &truth)) return FLOW_STOP;
+        if (!truth) return FLOW_NEXT;
+    }
+}
+
+Flow For(RunContext& cx, const Statement* s) {
+    if (s->init->expression && !Expression(cx, s->init->expression)) return FLOW_STOP;
+    for (;;) {
+        if (s->expression) {
+            bool truth = false;
+            if (!Condition(cx, s->expression, &truth)) return FLOW_STOP;
+            if (!truth) return FLOW_NEXT;
+        }
+        Flow flow = RunOne(cx, s->body);
+        if (flow == FLOW_BREAK) return FLOW_NEXT;
+        if (!PassEnds(flow)) return flow;
+        if (s->increment) {
+            if (!CheckStackSpace(cx.frame) || InterruptPending(cx.frame)) return FLOW_STOP;
+            if (!Expression(cx, s->increment)) return FLOW_STOP;
+        }
+    }
+}
+
+Flow RunOne(RunContext& cx, const Statement* s) {
+    Interpreter* f = cx.frame;
+    f->position = s->token;
+    if (!CheckStackSpace(f) || InterruptPending(f)) return FLOW_STOP;
+    switch (s->kind) {
+    case STMT_EXPRESSION: return Expression(cx, s->expression) ? FLOW_NEXT : FLOW_STOP;
+    case STMT_EMPTY: return FLOW_NEXT;
+    case STMT_BLOCK: return RunStatements(cx, s->body);
+    case STMT_IF: {
+        bool truth = false;
+        if (!Condition(cx, s->expression, &truth)) return FLOW_STOP;
+        if (truth) return RunOne(cx, s->body);
+        return s->other ? RunOne(cx, s->other) : FLOW_NEXT;
+    }
+    case STMT_WHILE: return While(cx, s);
+    case STMT_DO: return Do(cx, s);
+    case STMT_FOR: return For(cx, s);
+    case STMT_RETURN: return Return(cx, s);
+    case STMT_BREAK: return FLOW_BREAK;
+    case STMT_CONTINUE: return FLOW_CONTINUE;
+    default: return FLOW_STOP;
+    }
+}
+
+// A block's list, or the body's, from `s` on.
+Flow RunStatements(RunContext& cx, const Statement* s) {
+    for (; s; s = s->next) {
+        Flow flow = RunOne(cx, s);
+        if (flow != FLOW_NEXT) return flow;
+    }
+    return FLOW_NEXT;
+}
+
+} // namespace
+
+void RunCompiled(Interpreter* frame, const CompiledFunction* code) {
+    RunContext cx{frame, frame->locals,
+                  frame->function ? static_cast<uint32_t>(frame->function->nameCount -
+                                                          frame->function->paramCount)
+                                  : 0u};
+    RunStatements(cx, code->body);
+}
