@@ -7,6 +7,7 @@
 #include "frontend/commandwords.h"
 #include "values/characters.h"
 #include "frontend/errors.h"
+#include "host/sandbox.h"
 
 // --- SourceInput --------------------------------------------------------------
 
@@ -119,6 +120,8 @@ SourceInput* OpenSourceFile(Interpreter* interp, SourceInput* parent, const char
         s->file = stdin;
         s->isStdin = true;
         *ok = true;
+    } else if (!SandboxAllowsPath(asked)) {
+        // A confined run reads source only from its scratch directory.
     } else if (char* path = FindSourcePath(parent, asked)) {
         if (const char* seen = AlreadyOpened(bottom, path)) {
             s->fileName = seen;
