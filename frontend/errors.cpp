@@ -8,11 +8,8 @@
 #include "frontend/instance.h"
 #include "frontend/tokencode.h"
 #include "host/keywait.h"
-<<<<<<< HEAD
 #include "host/memory.h"
-=======
 #include "host/sandbox.h"
->>>>>>> main
 #include "host/terminal.h"
 
 // Set once a fatal report is ending the process, so that a second one made

@@ -11,12 +11,8 @@
 #include <set>
 #include <utility>
 
-<<<<<<< HEAD
 #include "host/memory.h"
-=======
-#include "frontend/errors.h"
 #include "host/sandbox.h"
->>>>>>> main
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -207,12 +203,8 @@ size_t BlockSize(size_t size) {
 static_assert(kAlign == 16, "classes are multiples of 16");
 
 void* LowAlloc(size_t size) {
-<<<<<<< HEAD
-    if (size >= kFourGiB) MemoryExhausted();
-=======
-    if (size >= kFourGiB) FatalError(MSG_0003);
-    ChargeMemory(BlockSize(size));
->>>>>>> main
+#include "host/memory.h"
+#include "host/sandbox.h"
     if (size <= kMaxSmall) return AllocSmall(ClassOf(size));
     return AllocPages(RoundPages(size));
 }
