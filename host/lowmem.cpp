@@ -203,8 +203,8 @@ size_t BlockSize(size_t size) {
 static_assert(kAlign == 16, "classes are multiples of 16");
 
 void* LowAlloc(size_t size) {
-#include "host/memory.h"
-#include "host/sandbox.h"
+    if (size >= kFourGiB) MemoryExhausted();
+    ChargeMemory(BlockSize(size));
     if (size <= kMaxSmall) return AllocSmall(ClassOf(size));
     return AllocPages(RoundPages(size));
 }
