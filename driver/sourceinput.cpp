@@ -6,6 +6,7 @@
 #include <strings.h>
 #include "driver/commandline.h"
 #include "frontend/errors.h"
+#include "host/sandbox.h"
 
 // --- SourceInput --------------------------------------------------------------
 
@@ -118,6 +119,8 @@ SourceInput* OpenSourceFile(Interpreter* interp, SourceInput* parent, const char
         s->file = stdin;
         s->isStdin = true;
         *ok = true;
+    } else if (!SandboxAllowsPath(asked)) {
+        // A confined run reads source only from its scratch directory.
     } else if (char* path = FindSourcePath(parent, asked)) {
         if (const char* seen = AlreadyOpened(bottom, path)) {
             s->fileName = seen;

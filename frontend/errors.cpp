@@ -9,6 +9,7 @@
 #include "eval/interpreter.h"
 #include "frontend/token.h"
 #include "host/keywait.h"
+#include "host/sandbox.h"
 #include "host/terminal.h"
 
 // Set once a fatal report is ending the process, so that a second one made
@@ -66,6 +67,15 @@ void ReportErrorText(Interpreter* interp, const char* format, ...) {
 }
 
 void FatalError(int index, ...) {
+    // A confined run hands the fatal error back to its harness, which goes
+    // on with the next script.
+    if (void (*escape)() = FatalEscape()) {
+        va_list args;
+        va_start(args, index);
+        PrintMessage(MessageString(index), args);
+        va_end(args);
+        escape();
+    }
     if (!fatalUnderWay) {
         fatalUnderWay = 1;
         char text[kFatalBufferSize];
@@ -90,6 +100,7 @@ void FatalErrorAt(Interpreter* interp, const char* format, ...) {
     PrintMessage(format, args);
     va_end(args);
     ReportError(interp, MSG_NONE);
+    if (void (*escape)() = FatalEscape()) escape();
     fatalUnderWay = 1;
     FreeProgramPaths();
     fflush(stdout);

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "frontend/errors.h"
+#include "host/sandbox.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -203,12 +204,14 @@ static_assert(kAlign == 16, "classes are multiples of 16");
 
 void* LowAlloc(size_t size) {
     if (size >= kFourGiB) FatalError(MSG_0003);
+    ChargeMemory(BlockSize(size));
     if (size <= kMaxSmall) return AllocSmall(ClassOf(size));
     return AllocPages(RoundPages(size));
 }
 
 void LowFree(void* p, size_t size) {
     if (!p) return;
+    RefundMemory(BlockSize(size));
     if (size <= kMaxSmall) FreeSmall(p, ClassOf(size));
     else FreePages(p, RoundPages(size));
 }
@@ -225,6 +228,7 @@ void* LowRealloc(void* p, size_t oldSize, size_t newSize) {
         return p;
     }
     if (oldSize > kMaxSmall && newSize > kMaxSmall && newBlock < oldBlock) {
+        RefundMemory(oldBlock - newBlock);
         FreePages(bytes + newBlock, oldBlock - newBlock);
         return p;
     }

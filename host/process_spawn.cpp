@@ -1,5 +1,6 @@
 // Program start through posix_spawn, and the wait for its exit status.
 #include "host/process_spawn.h"
+#include "host/sandbox.h"
 #include <cerrno>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@ static int32_t WaitForExit(pid_t child) {
 }
 
 int32_t StartProgram(const char* path, char* const* argv, bool wait) {
+    if (Sandboxed()) return -1;  // a confined run starts no programs
     pid_t child;
     if (posix_spawn(&child, path, nullptr, nullptr, argv, environ) != 0) return -1;
     return wait ? WaitForExit(child) : int32_t(child);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "host/sandbox.h"
 #include "lib/core/datalib.h"
 
 namespace {
@@ -37,5 +38,7 @@ bool ReadProcessMemory(uint32_t address, void* buffer, size_t size) {
 }
 
 bool WriteProcessMemory(uint32_t address, const void* buffer, size_t size) {
+    // Random writes into our own memory would only report our own crash.
+    if (Sandboxed()) return false;
     return CopyMemory(address, const_cast<void*>(buffer), size, true);
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/sandbox.h"
 #include "lib/core/library.h"
 #include "lib/std/stdio_state.h"
 #include "lib/std/streams.h"
@@ -61,7 +62,8 @@ void LibFopen(Interpreter* frame) {
     char working[MODE_BUFFER];
     StdioState* state = CurrentStdio(frame);
     FILE* stream = nullptr;
-    if (name[0] && state && WorkingMode(mode, working)) stream = fopen(name, working);
+    if (name[0] && state && SandboxAllowsPath(name) && WorkingMode(mode, working))
+        stream = fopen(name, working);
     if (!stream) {
         ReturnLong(frame, 0);
         return;
@@ -78,7 +80,7 @@ void LibFreopen(Interpreter* frame) {
     FileRef file;
     if (!GetFileArg(frame, 2, &file)) return;
     char working[MODE_BUFFER];
-    if (!WorkingMode(mode, working)) {
+    if (!SandboxAllowsPath(name) || !WorkingMode(mode, working)) {
         ReturnLong(frame, 0);
         return;
     }
@@ -123,7 +125,9 @@ void LibTmpfile(Interpreter* frame) {
 
 void LibRemove(Interpreter* frame) {
     VarRef* name = GetArg(frame, 0, CHECK_TEXT);
-    if (name) ReturnLong(frame, remove(GetStringPtr(name)));
+    if (!name) return;
+    const char* path = GetStringPtr(name);
+    ReturnLong(frame, SandboxAllowsPath(path) ? remove(path) : -1);
 }
 
 void LibRename(Interpreter* frame) {
@@ -131,7 +135,10 @@ void LibRename(Interpreter* frame) {
     if (!from) return;
     VarRef* to = GetArg(frame, 1, CHECK_TEXT);
     if (!to) return;
-    ReturnLong(frame, rename(GetStringPtr(from), GetStringPtr(to)) == 0 ? 0 : -1);
+    const char* oldName = GetStringPtr(from);
+    const char* newName = GetStringPtr(to);
+    bool allowed = SandboxAllowsPath(oldName) && SandboxAllowsPath(newName);
+    ReturnLong(frame, allowed && rename(oldName, newName) == 0 ? 0 : -1);
 }
 
 namespace {

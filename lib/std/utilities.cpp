@@ -15,6 +15,8 @@ static void LibRand(Interpreter* frame) {
     ReturnLong(frame, (int32_t)((randomState >> 16) & 0x7FFF));
 }
 
+void SeedRandom(uint32_t seed) { randomState = seed; }
+
 // Without a seed: the hundredths of the current second mixed with the time.
 static void LibSrand(Interpreter* frame) {
     if (ArgCount(frame) == 1) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
+#include "host/sandbox.h"
 #include "lib/core/library.h"
 #include "lib/std/format.h"
 #include "lib/std/strings.h"
@@ -15,6 +16,7 @@ extern char** environ;
 // 0 to 255 for an exit, 128 + the signal for a command ended by a signal,
 // -1 when the processor could not be started.
 static int32_t RunCommand(const char* command) {
+    if (Sandboxed()) return -1;  // a confined run starts no programs
     const char* processor = getenv("COMSPEC");
     if (processor == nullptr || *processor == 0) processor = "/bin/sh";
     char* argv[] = {const_cast<char*>(processor), const_cast<char*>("-c"),
