@@ -79,6 +79,13 @@ class AutoloadTest(unittest.TestCase):
         s.wait_for(lambda sc: sc.text().count('<one!>') == 2, 'recalled line run')
         self.finish()
 
+    def test_expression_line_and_its_recall(self):
+        self.enter(b'= 6 * 7', '42')
+        self.ready()
+        self.s.type(UP + b' + 1\r')
+        self.s.wait_text('43')
+        self.finish()
+
     def test_home_end_and_escape(self):
         self.ready()
         s = self.s
