@@ -90,8 +90,8 @@ class AutoloadTest(unittest.TestCase):
         self.ready()
         s = self.s
         s.type(b'ay mid' + HOME + b's' + END + b'dle')
-        self.line_shows('say middle')
-        self.assertEqual(s.screen.col, len('>say middle'))
+        s.wait_for(lambda sc: sc.line(sc.row) == '>say middle' and sc.col == len('>say middle'),
+                   'the line with the cursor at its end')
         s.type(HOME)
         s.wait_for(lambda sc: sc.col == 1, 'cursor at the start')
         s.type(b'\x1b')
@@ -124,8 +124,8 @@ class AutoloadTest(unittest.TestCase):
         # Completion in the middle of a line keeps what follows the cursor.
         self.ready()
         self.s.type(b'say alphab tail' + LEFT * 5 + b'\t')
-        self.line_shows('say alphabet.txt tail')
-        self.assertEqual(self.s.screen.col, len('>say alphabet.txt'))
+        self.s.wait_for(lambda sc: sc.line(sc.row) == '>say alphabet.txt tail' and
+                        sc.col == len('>say alphabet.txt'), 'completion before the tail')
         self.s.type(b'\r')
         self.s.wait_text('<alphabet.txt tail>')
         self.finish()
