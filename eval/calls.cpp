@@ -88,15 +88,14 @@ void TakeParameters(FunctionRecord* record) {
 }
 
 // A global of that name. Alias entries (a caller's locals seen by code run
-// through Interpret) bind only that run's global code: a function may outlive
-// the locals they stand for.
+// through Interpret) are passed over where the binding could outlive them.
 VarRef* FindGlobalFor(Interpreter* frame, const char* name, bool globalCode) {
     for (const VarList* list = frame->globals; list; list = list->parent) {
-        for (const VarEntry* e = list->head; e; e = e->next) {
-            if (!e->name || !NamesEqual(e->name, name)) continue;
-            if (e->kind == VAR_ALIAS && !globalCode) continue;
-            return e->ref;
-        }
+        if (!list->named) continue;
+        const VarEntry* e = FindEntry(list, name);
+        if (!e) continue;
+        if (e->kind == VAR_ALIAS && !globalCode && !AliasesBindFunctionsOf(list, frame)) continue;
+        return e->ref;
     }
     return nullptr;
 }
