@@ -4,11 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#include "driver/commandline.h"
-#include "driver/signals.h"
+#include "frontend/commandwords.h"
+#include "values/characters.h"
+#include "host/signals.h"
 #include "eval/boundprogram.h"
 #include "eval/calls.h"
-#include "eval/functiontable.h"
+#include "frontend/functiontable.h"
 #include "eval/interpreter.h"
 #include "frontend/errors.h"
 #include "frontend/tokenizer.h"
