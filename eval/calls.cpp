@@ -138,7 +138,7 @@ void WalkBody(Interpreter* frame, FunctionRecord* record) {
     for (;;) {
         Token* start = StepToken(record->code, frame);
         int c = ExecuteStatements(frame, &st, &start, BODY_MASK, true, &label);
-        if (c & 3) break;
+        if (c & STATUS_MASK) break;
         if (label && c != DONE_GOTO) {
             RuntimeError(frame, MSG_1405, label);
             break;
@@ -332,7 +332,7 @@ bool CallFunction(Interpreter* caller, FunctionRecord* record, OperandStack* arg
     frame->argRefs = refs;
     if (record->kind == FUNCTION_SCRIPT) RunBody(frame, record);
     else Libraries()->call(frame, record->entry, record->libraryData);
-    int s = frame->status & 3;
+    int s = frame->status & STATUS_MASK;
     if (s == STATUS_EXIT) RequestExit(caller, frame->exitCode);
     else if (s) caller->status = static_cast<int16_t>(s);
     for (uint32_t k = 0; k < count; k++)
