@@ -11,8 +11,8 @@
 #include "driver/commandline.h"
 #include "driver/options.h"
 #include "driver/shell.h"
-#include "driver/signals.h"
-#include "driver/sourcefiles.h"
+#include "frontend/sourcefiles.h"
+#include "host/signals.h"
 #include "eval/boundprogram.h"
 #include "eval/interpreter.h"
 #include "values/varlist.h"
@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
     free(root);
     free(text);
     FreeProgramPaths();
+    free(BindTarget);
     fflush(stdout);
     return exitCode & 0xFF;
 }

@@ -7,11 +7,12 @@
 #include <strings.h>
 #include "driver/commandline.h"
 #include "driver/shell_internal.h"
-#include "driver/signals.h"
-#include "driver/sourcefiles.h"
+#include "host/signals.h"
+#include "frontend/sourcefiles.h"
 #include "eval/interpreter.h"
 #include "host/terminal.h"
 #include "lib/core/library.h"
+#include "lib/os2/builtin_tables.h"
 #include "lib/os2/commands.h"
 
 namespace {

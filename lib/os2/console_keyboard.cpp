@@ -1,7 +1,7 @@
 // The keyboard table: getch, getche and kbhit, with the scan code of an
 // extended key kept for the next getch.
 #include <cstdio>
-#include "driver/signals.h"
+#include "host/signals.h"
 #include "host/terminal.h"
 #include "lib/core/library.h"
 #include "lib/os2/console.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "driver/commandline.h"
-#include "driver/signals.h"
+#include "host/signals.h"
 #include "eval/interpreter.h"
 #include "host/sandbox.h"
 #include "lib/std/utilities.h"

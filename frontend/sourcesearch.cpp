@@ -1,13 +1,14 @@
 // Finding source: SplitPath and SearchFile along directory lists with
 // case-insensitive names.
-#include "driver/sourcefiles.h"
+#include "frontend/sourcefiles.h"
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "driver/commandline.h"
+#include "frontend/commandwords.h"
+#include "values/characters.h"
 #include "frontend/errors.h"
 
 PathParts SplitPath(const char* path) {

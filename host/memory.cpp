@@ -1,24 +1,37 @@
 // Heap allocation that never returns failure: running out of memory ends the
-// program with message 0003.
+// program through the handler the error reports install (message 0003).
+#include "host/memory.h"
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include "frontend/errors.h"
+#include <unistd.h>
+
+static void (*outOfMemory)() = nullptr;
+
+void SetOutOfMemoryHandler(void (*handler)()) { outOfMemory = handler; }
+
+void MemoryExhausted() {
+    if (outOfMemory) outOfMemory();
+    fputs("\a\aInsufficient memory.\n", stderr);
+    fflush(stderr);
+    _exit(255);
+}
 
 void* CheckedAlloc(size_t size) {
     void* p = malloc(size ? size : 1);
-    if (!p) FatalError(MSG_0003);
+    if (!p) MemoryExhausted();
     return p;
 }
 
 void* CheckedCalloc(size_t count, size_t size) {
     void* p = calloc(count ? count : 1, size ? size : 1);
-    if (!p) FatalError(MSG_0003);
+    if (!p) MemoryExhausted();
     return p;
 }
 
 void* CheckedRealloc(void* p, size_t size) {
     void* q = realloc(p, size ? size : 1);
-    if (!q) FatalError(MSG_0003);
+    if (!q) MemoryExhausted();
     return q;
 }
 

@@ -1,0 +1,16 @@
+// Heap allocation that never returns failure, and the one place where running
+// out of memory ends the program.
+#pragma once
+#include <cstddef>
+
+// Allocation that never fails towards callers: exhaustion is fatal.
+void* CheckedAlloc(size_t size);
+void* CheckedCalloc(size_t count, size_t size);
+void* CheckedRealloc(void* p, size_t size);
+char* CheckedStrdup(const char* s);
+
+// The numbered message for exhaustion lives above this layer, so the error
+// reports lend the handler that prints it. Without one the process still ends
+// (status 255), only with a plain text.
+void SetOutOfMemoryHandler(void (*handler)());
+[[noreturn]] void MemoryExhausted();
