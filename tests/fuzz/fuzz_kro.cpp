@@ -14,10 +14,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "driver/commandline.h"
-#include "host/signals.h"
 #include "eval/interpreter.h"
+#include "frontend/commandwords.h"
 #include "host/sandbox.h"
+#include "host/signals.h"
 #include "lib/std/utilities.h"
 
 extern char** environ;
