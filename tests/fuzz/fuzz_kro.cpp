@@ -24,9 +24,10 @@ extern char** environ;
 
 namespace {
 
-// Long enough for every golden script, short enough that endless loops
-// (which mutation makes often) cost little of the run.
-constexpr unsigned kRunMilliseconds = 300;
+// Wall time a program may run. Mutation makes endless loops often, and each
+// costs the whole budget, so it bounds the executions per second; most
+// golden scripts end within it even on a busy machine.
+constexpr unsigned kRunMilliseconds = 100;
 // Script storage a program may hold before it is stopped; well under the
 // -rss_limit_mb that run.sh gives.
 constexpr size_t kMemoryBudget = size_t(256) << 20;
