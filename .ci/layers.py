@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 # Fails when a source file includes a header from a higher layer, or when code
-# outside host/ reaches the operating system directly. Dependencies run one way:
+# outside host/ reaches the operating system directly (an operating-system
+# header, or one of the calls those headers declare that leak in through the
+# C library's, such as environ or fileno). Dependencies run one way:
 #   host -> frontend reports (messages, errors, instance and token records)
 #   -> values -> frontend -> eval -> lib/core -> lib/std -> lib/os2 -> driver
 # pmcompanion/ (the companion program) may use host/ and header-only protocol
@@ -18,6 +20,20 @@ FRONTEND_REPORTS = re.compile(r"^frontend/(messages|errors|instance|tokencode)\.
 
 RANKS = {"host": 0, "reports": 1, "values": 2, "frontend": 3, "eval": 4,
          "lib/core": 5, "lib/std": 6, "lib/os2": 7, "driver": 8}
+
+# Headers of the operating system; the C and C++ standard libraries (and the
+# string and stdio extensions of the C library) are not the operating system.
+OS_HEADERS = re.compile(
+    r"^(unistd|fcntl|dirent|dlfcn|termios|signal|csignal|spawn|poll|pwd|grp|glob|"
+    r"sched|pthread|wait|libgen|ffi|sys/.*|linux/.*|asm/.*|net/.*|netinet/.*|arpa/.*)\.h$"
+    r"|^csignal$")
+# Calls that the standard headers declare on this system although they are
+# the operating system's.
+OS_CALLS = re.compile(
+    r"\b(environ\b|(?:fileno|realpath|setenv|unsetenv|popen|pclose|fdopen|mkstemp|"
+    r"clock_gettime|nanosleep|sigaction|raise|_exit)\s*\()")
+COMMENT = re.compile(r"//.*$")
+STRING = re.compile(r'"(?:[^"\\]|\\.)*"')
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
@@ -60,6 +76,16 @@ def main():
                 with open(os.path.join(ROOT, path), encoding="utf-8", errors="replace") as f:
                     for number, line in enumerate(f, 1):
                         m = INCLUDE.match(line)
+                        if layer != "host" and m and m.group(1) == "<" and OS_HEADERS.match(m.group(2)):
+                            problems.append(f"{path}:{number}: {line.strip()}  "
+                                            "(only host/ calls the operating system)")
+                            continue
+                        if layer != "host" and not m:
+                            code = STRING.sub('""', COMMENT.sub("", line))
+                            call = OS_CALLS.search(code)
+                            if call:
+                                problems.append(f"{path}:{number}: {line.strip()}  "
+                                                f"({call.group(1).rstrip('( ')}: only host/ calls the operating system)")
                         if not m or m.group(1) != '"':
                             continue
                         if not include_allowed(layer, m.group(2)):
@@ -68,7 +94,7 @@ def main():
     for p in problems:
         print(p)
     if problems:
-        print(f"check-layers: {len(problems)} include(s) against the layer order")
+        print(f"check-layers: {len(problems)} line(s) against the layers")
         return 1
     return 0
 

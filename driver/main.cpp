@@ -7,7 +7,6 @@
 #include <new>
 #include <string>
 #include <strings.h>
-#include <unistd.h>
 #include "driver/commandline.h"
 #include "driver/options.h"
 #include "driver/shell.h"
@@ -15,22 +14,16 @@
 #include "host/signals.h"
 #include "eval/boundprogram.h"
 #include "eval/interpreter.h"
+#include "host/process.h"
 #include "values/varlist.h"
 #include "frontend/errors.h"
 
 static void OutOfMemory() { FatalError(MSG_0003); }
 
 static void SetProgramPathsFromSystem(const char* argv0) {
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n > 0) {
-        path[n] = 0;
-        SetProgramPaths(path);
-        return;
-    }
-    char* resolved = realpath(argv0, nullptr);
-    SetProgramPaths(resolved ? resolved : argv0);
-    free(resolved);
+    char* path = ExecutablePath(argv0);
+    SetProgramPaths(path);
+    free(path);
 }
 
 // The word that names the program file: argv[1], or argv[2] after a

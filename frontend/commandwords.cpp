@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
-#include <sys/stat.h>
 #include "frontend/errors.h"
 #include "frontend/sourcefiles.h"
+#include "host/files.h"
 #include "values/characters.h"
 #include "values/varlist.h"
 
@@ -122,8 +122,7 @@ void DropDoubledCmd(char* word) {
 
 // A file that starts with "#!" runs as a script under its own name.
 static bool IsShebangFile(const char* name) {
-    struct stat info;
-    if (!name[0] || stat(name, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (!name[0] || !IsRegularFile(name)) return false;
     FILE* f = fopen(name, "rb");
     if (!f) return false;
     char head[2] = {0, 0};

@@ -4,11 +4,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include "frontend/instance.h"
 #include "frontend/tokencode.h"
 #include "host/keywait.h"
 #include "host/memory.h"
+#include "host/process.h"
 #include "host/sandbox.h"
 #include "host/terminal.h"
 
@@ -90,7 +90,7 @@ void FatalError(int index, ...) {
     fflush(stdout);
     // _exit skips the exit hooks that would give the terminal back.
     RestoreTerminal();
-    _exit(255);
+    ExitNow(255);
 }
 
 void FatalErrorAt(Interpreter* interp, const char* format, ...) {
@@ -105,7 +105,7 @@ void FatalErrorAt(Interpreter* interp, const char* format, ...) {
     fflush(stdout);
     fflush(stderr);
     RestoreTerminal();
-    _exit(255);
+    ExitNow(255);
 }
 
 bool ErrorPosition(Interpreter* interp, const char** file, uint32_t* line) {

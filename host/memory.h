@@ -2,6 +2,7 @@
 // out of memory ends the program.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 // Allocation that never fails towards callers: exhaustion is fatal.
 void* CheckedAlloc(size_t size);
@@ -14,3 +15,12 @@ char* CheckedStrdup(const char* s);
 // (status 255), only with a plain text.
 void SetOutOfMemoryHandler(void (*handler)());
 [[noreturn]] void MemoryExhausted();
+
+// Raises the stack's soft limit towards `wanted` where the system allows it;
+// returns the limit that then holds (`wanted` when there is none).
+size_t RaiseStackLimit(size_t wanted);
+
+// Copies `size` bytes between `local` and this process's memory at `address`
+// through the kernel, so that an address the process does not own fails
+// instead of faulting. `write` copies local to address.
+bool CopyAtAddress(uintptr_t address, void* local, size_t size, bool write);

@@ -14,10 +14,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "driver/commandline.h"
-#include "host/signals.h"
 #include "eval/interpreter.h"
+#include "frontend/commandwords.h"
 #include "host/sandbox.h"
+#include "host/signals.h"
 #include "lib/std/utilities.h"
 
 extern char** environ;
@@ -92,6 +92,35 @@ std::string Absolute(const std::string& path) {
     std::string result = full ? full : path;
     free(full);
     return result;
+}
+
+std::string WithCurrentDir(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    char* cwd = getcwd(nullptr, 0);
+    std::string result = std::string(cwd ? cwd : ".") + "/" + path;
+    free(cwd);
+    return result;
+}
+
+// The run leaves the working directory for the scratch one, after which
+// libFuzzer would not find the inputs and directories named relative to
+// where it started: give it full paths.
+void MakePathsAbsolute(int argc, char** argv) {
+    static std::vector<std::string> rewritten;
+    rewritten.reserve(size_t(argc));
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        if (arg[0] != '-') {
+            rewritten.push_back(WithCurrentDir(arg));
+        } else {
+            size_t equals = arg.find('=');
+            bool isPath = arg.rfind("-artifact_prefix=", 0) == 0 ||
+                          arg.rfind("-exact_artifact_path=", 0) == 0;
+            if (!isPath) continue;
+            rewritten.push_back(arg.substr(0, equals + 1) + WithCurrentDir(arg.substr(equals + 1)));
+        }
+        argv[i] = rewritten.back().data();
+    }
 }
 
 // libFuzzer writes new inputs to the corpus directories and findings beside
@@ -214,6 +243,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         setvbuf(copy, nullptr, _IONBF, 0);
         reports = copy;
     }
+    MakePathsAbsolute(*argc, *argv);
     NoteWritableDirs(*argc, *argv);
     MakeScratch();
     if (const char* symbolizer = getenv("ASAN_SYMBOLIZER_PATH"))
