@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "driver/commandline.h"
 #include "eval/interpreter.h"
+#include "frontend/commandwords.h"
 #include "host/sandbox.h"
 
 namespace {
