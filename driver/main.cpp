@@ -7,30 +7,23 @@
 #include <new>
 #include <string>
 #include <strings.h>
-#include <unistd.h>
 #include "driver/commandline.h"
 #include "driver/options.h"
 #include "driver/shell.h"
-#include "driver/signals.h"
-#include "driver/sourcefiles.h"
+#include "frontend/sourcefiles.h"
+#include "host/signals.h"
 #include "eval/boundprogram.h"
 #include "eval/interpreter.h"
+#include "host/process.h"
 #include "values/varlist.h"
 #include "frontend/errors.h"
 
 static void OutOfMemory() { FatalError(MSG_0003); }
 
 static void SetProgramPathsFromSystem(const char* argv0) {
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n > 0) {
-        path[n] = 0;
-        SetProgramPaths(path);
-        return;
-    }
-    char* resolved = realpath(argv0, nullptr);
-    SetProgramPaths(resolved ? resolved : argv0);
-    free(resolved);
+    char* path = ExecutablePath(argv0);
+    SetProgramPaths(path);
+    free(path);
 }
 
 // The word that names the program file: argv[1], or argv[2] after a
@@ -67,7 +60,7 @@ static bool IsFileRun(char* text, int argc, char** argv, int index) {
 static int32_t RunBoundProgram(Interpreter* root, const char* text, int argc, char** argv) {
     int32_t exitCode = 0;
     ArgumentWords given = {argc - 1, argv + 1};
-    RunProgram(root, text, true, SOURCE_FILE, nullptr, &exitCode, &given);
+    RunProgram(root, text, true, INTERP_FILE, nullptr, &exitCode, &given);
     return exitCode;
 }
 
@@ -79,11 +72,11 @@ static int32_t RunCommandText(Interpreter* root, char* text, int argc, char** ar
     // The words after the file name reach _argv as the shell delivered them.
     if (index < argc && IsFileRun(text, argc, argv, index)) {
         ArgumentWords given = {argc - index, argv + index};
-        RunProgram(root, text, true, SOURCE_FILE, nullptr, &exitCode, &given);
+        RunProgram(root, text, true, INTERP_FILE, nullptr, &exitCode, &given);
         return exitCode;
     }
     bool quoted = StripQuotes(text);
-    RunProgram(root, text, true, quoted ? SOURCE_TEXT : SOURCE_GUESS, nullptr, &exitCode);
+    RunProgram(root, text, true, quoted ? INTERP_TEXT : INTERP_GUESS, nullptr, &exitCode);
     return exitCode;
 }
 
@@ -103,6 +96,7 @@ int main(int argc, char** argv) {
     free(root);
     free(text);
     FreeProgramPaths();
+    free(BindTarget);
     fflush(stdout);
     return exitCode & 0xFF;
 }

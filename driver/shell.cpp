@@ -7,11 +7,12 @@
 #include <strings.h>
 #include "driver/commandline.h"
 #include "driver/shell_internal.h"
-#include "driver/signals.h"
-#include "driver/sourcefiles.h"
+#include "host/signals.h"
+#include "frontend/sourcefiles.h"
 #include "eval/interpreter.h"
 #include "host/terminal.h"
 #include "lib/core/library.h"
+#include "lib/os2/builtin_tables.h"
 #include "lib/os2/commands.h"
 
 namespace {
@@ -27,7 +28,7 @@ void RunStartupScript(Interpreter* shell, const char* name, bool ownInstance) {
     if (text.find_first_of(" \t") != std::string::npos) text = '"' + text + '"';
     free(path);
     int32_t status = 0;
-    RunProgram(shell, text.c_str(), ownInstance, SOURCE_FILE, nullptr, &status);
+    RunProgram(shell, text.c_str(), ownInstance, INTERP_FILE, nullptr, &status);
     shell->status = STATUS_RUNNING;
     fflush(stdout);
 }

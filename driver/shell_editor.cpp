@@ -3,7 +3,7 @@
 // window changes size, and the character filter's say over every key.
 #include <cstdio>
 #include "driver/shell_internal.h"
-#include "driver/signals.h"
+#include "host/signals.h"
 #include "host/terminal.h"
 
 namespace {

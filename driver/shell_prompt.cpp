@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include "driver/shell_internal.h"
-#include "driver/sourcefiles.h"
+#include "frontend/sourcefiles.h"
 
 namespace {
 

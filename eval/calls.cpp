@@ -6,14 +6,13 @@
 #include <cstring>
 #include "eval/compiled.h"
 #include "eval/expressions.h"
-#include "eval/functiontable.h"
+#include "frontend/functiontable.h"
 #include "eval/interpreter.h"
 #include "eval/statements.h"
 #include "eval/temporaries.h"
 #include "eval/walk.h"
 #include "frontend/errors.h"
 #include "frontend/token.h"
-#include "lib/core/library.h"
 #include "values/datablock.h"
 #include "values/environment.h"
 #include "values/operandstack.h"
@@ -141,7 +140,7 @@ void WalkBody(Interpreter* frame, FunctionRecord* record) {
     for (;;) {
         Token* start = StepToken(record->code, frame);
         int c = ExecuteStatements(frame, &st, &start, BODY_MASK, true, &label);
-        if (c & 3) break;
+        if (c & STATUS_MASK) break;
         if (label && c != DONE_GOTO) {
             RuntimeError(frame, MSG_1405, label);
             break;
@@ -250,10 +249,9 @@ bool EvaluateArguments(Interpreter* frame, OperandStack* args, Token* call, uint
 FunctionRecord* FindFunction(Interpreter* frame, const char* name, bool reportMissing) {
     FunctionRecord* record = LookupFunction(frame->functions, name);
     if (record) return record;
-    LibraryEntry* owner = nullptr;
-    const LibFunction* entry = FindLibraryFunction(frame, name, &owner);
-    if (entry) {
-        record = NewBuiltinFunction(entry->name, entry, owner ? owner->data : nullptr);
+    const LibraryHooks* libraries = Libraries();
+    record = libraries ? libraries->find(frame, name) : nullptr;
+    if (record) {
         AddFunction(frame->functions, record);
         return record;
     }
@@ -335,8 +333,8 @@ bool CallFunction(Interpreter* caller, FunctionRecord* record, OperandStack* arg
     }
     frame->argRefs = refs;
     if (record->kind == FUNCTION_SCRIPT) RunBody(frame, record);
-    else CallLibraryFunction(frame, record->entry, record->libraryData);
-    int s = frame->status & 3;
+    else Libraries()->call(frame, record->entry, record->libraryData);
+    int s = frame->status & STATUS_MASK;
     if (s == STATUS_EXIT) RequestExit(caller, frame->exitCode);
     else if (s) caller->status = static_cast<int16_t>(s);
     for (uint32_t k = 0; k < count; k++)

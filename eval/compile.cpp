@@ -8,7 +8,7 @@
 #include <vector>
 #include "eval/compiled.h"
 #include "eval/compiled_internal.h"
-#include "eval/functiontable.h"
+#include "frontend/functiontable.h"
 #include "frontend/token.h"
 #include "frontend/errors.h"
 #include "values/datablock.h"

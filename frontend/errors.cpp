@@ -4,11 +4,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
-#include "driver/commandline.h"
-#include "eval/interpreter.h"
-#include "frontend/token.h"
+#include "frontend/instance.h"
+#include "frontend/tokencode.h"
 #include "host/keywait.h"
+#include "host/memory.h"
+#include "host/process.h"
 #include "host/sandbox.h"
 #include "host/terminal.h"
 
@@ -90,7 +90,7 @@ void FatalError(int index, ...) {
     fflush(stdout);
     // _exit skips the exit hooks that would give the terminal back.
     RestoreTerminal();
-    _exit(255);
+    ExitNow(255);
 }
 
 void FatalErrorAt(Interpreter* interp, const char* format, ...) {
@@ -102,11 +102,10 @@ void FatalErrorAt(Interpreter* interp, const char* format, ...) {
     ReportError(interp, MSG_NONE);
     if (void (*escape)() = FatalEscape()) escape();
     fatalUnderWay = 1;
-    FreeProgramPaths();
     fflush(stdout);
     fflush(stderr);
     RestoreTerminal();
-    _exit(255);
+    ExitNow(255);
 }
 
 bool ErrorPosition(Interpreter* interp, const char** file, uint32_t* line) {
@@ -130,3 +129,12 @@ bool ErrorPosition(Interpreter* interp, const char** file, uint32_t* line) {
 }
 
 const char* TokenText(int code) { return CodeText(code); }
+
+// The allocator sits below the message table, so exhaustion reaches message
+// 0003 through this handler; it is in place before main runs.
+namespace {
+void OutOfMemoryReport() { FatalError(MSG_0003); }
+struct InstallOutOfMemoryReport {
+    InstallOutOfMemoryReport() { SetOutOfMemoryHandler(OutOfMemoryReport); }
+} installOutOfMemoryReport;
+}  // namespace

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include "frontend/instance.h"
 #include "host/sandbox.h"
-#include "eval/interpreter.h"
 #include "frontend/errors.h"
 #include "values/conversions.h"
 #include "values/datablock.h"

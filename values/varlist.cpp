@@ -4,7 +4,7 @@
 #include "values/varlist.h"
 #include <cstdlib>
 #include <cstring>
-#include "eval/interpreter.h"
+#include "frontend/instance.h"
 #include "frontend/errors.h"
 #include "values/datablock.h"
 

@@ -1,12 +1,11 @@
 // Opening and closing streams (fopen, freopen, fclose, tmpfile) and the
 // file-name built-ins remove, rename and tmpnam.
-#include <sys/types.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 
+#include "host/files.h"
+#include "host/process_list.h"
 #include "host/sandbox.h"
 #include "lib/core/library.h"
 #include "lib/std/stdio_state.h"
@@ -50,7 +49,7 @@ void TrimAppendEnd(FILE* stream) {
     int c = fgetc(stream);
     if (last >= 0 && (c == 0x1A || c == '\r')) {
         fflush(stream);
-        if (ftruncate(fileno(stream), last) != 0) clearerr(stream);
+        if (!TruncateStreamFile(stream, last)) clearerr(stream);
     }
     fseek(stream, 0, SEEK_END);
 }
@@ -150,8 +149,8 @@ void MakeTemporaryName(char* out, size_t size) {
     const char* dir = getenv("TMPDIR");
     if (!dir || !dir[0]) dir = "/tmp";
     do {
-        snprintf(out, size, "%s/kro%ld.%u", dir, static_cast<long>(getpid()), counter++);
-    } while (access(out, F_OK) == 0);
+        snprintf(out, size, "%s/kro%ld.%u", dir, static_cast<long>(OwnProcessId()), counter++);
+    } while (FileExists(out));
 }
 
 }  // namespace

@@ -83,10 +83,9 @@ class ShellTest(unittest.TestCase):
         s = self.start()
         self.ready(s)
         s.type(b'say abcdef' + LEFT * 3 + b'XY' + LEFT + b'\x7f')
-        s.wait_text('>say abcYdef')
+        s.wait_for(lambda sc: sc.line(sc.row) == '>say abcYdef' and sc.col == len('>say abc'),
+                   'the edited line with the cursor after c')
         row = s.screen.row
-        self.assertEqual(s.screen.line(row), '>say abcYdef')
-        self.assertEqual(s.screen.col, len('>say abc'))
         s.type(DELETE * 2)
         s.wait_for(lambda sc: sc.line(row) == '>say abcef', 'delete redraw')
         s.type(b'\r')
@@ -104,10 +103,9 @@ class ShellTest(unittest.TestCase):
         self.assertEqual(s.screen.line(top + 1), 'pqrstuvwxyz012345678')
         self.assertEqual(s.screen.line(top + 2), '9')
         s.type(LEFT * 27 + b'#')   # back across a row boundary, then insert
-        s.wait_for(lambda sc: sc.line(top + 2) == '89', 'redraw after insert')
-        self.assertEqual(s.screen.line(top), '>say abcdefghi#jklmn')
-        self.assertEqual(s.screen.line(top + 1), 'opqrstuvwxyz01234567')
-        self.assertEqual((s.screen.row, s.screen.col), (top, 15))
+        s.wait_for(lambda sc: [sc.line(top + i) for i in range(3)] ==
+                   ['>say abcdefghi#jklmn', 'opqrstuvwxyz01234567', '89'] and
+                   (sc.row, sc.col) == (top, 15), 'redraw after insert')
         s.type(b'\r')
         s.wait_text('<abcdefghi#jklmn')
         self.end(s, 2)
@@ -118,9 +116,8 @@ class ShellTest(unittest.TestCase):
             self.run_line(s, b'say %d' % n, n)
         self.ready(s, 3)
         s.type(b'say ' + b'x' * 30)
-        s.wait_text('x' * 14)
-        self.assertEqual(s.screen.line(2), '>say ' + 'x' * 15)
-        self.assertEqual(s.screen.line(3), 'x' * 15)
+        s.wait_for(lambda sc: sc.line(2) == '>say ' + 'x' * 15 and sc.line(3) == 'x' * 15,
+                   'the line scrolled up')
         s.type(b'\r')
         s.wait_text('<' + 'x' * 14)
         self.end(s, 1)

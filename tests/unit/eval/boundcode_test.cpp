@@ -5,7 +5,7 @@
 #include <string>
 #include "eval/boundcode.h"
 #include "eval/boundcode_format.h"
-#include "eval/functiontable.h"
+#include "frontend/functiontable.h"
 #include "eval/interpreter.h"
 #include "frontend/token.h"
 #include "frontend/tokenizer.h"

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include "host/files.h"
 
 struct Interpreter;
 
@@ -52,7 +53,6 @@ struct SourceInput {
     size_t capacity;    // of buffer, for file sources
 };
 
-bool IsRegularFile(const char* path);
 // A new absolute path, "." and ".." removed lexically.
 char* AbsolutePath(const char* path);
 

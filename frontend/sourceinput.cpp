@@ -1,10 +1,11 @@
 // SourceInput: the line reader of files and texts, with the section filters
 // of command files and #include, and the opened-files list of a translation.
-#include "driver/sourcefiles.h"
+#include "frontend/sourcefiles.h"
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
-#include "driver/commandline.h"
+#include "frontend/commandwords.h"
+#include "values/characters.h"
 #include "frontend/errors.h"
 #include "host/sandbox.h"
 
