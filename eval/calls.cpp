@@ -89,11 +89,13 @@ void TakeParameters(FunctionRecord* record) {
 // A global of that name. Alias entries (a caller's locals seen by code run
 // through Interpret) are passed over where the binding could outlive them.
 VarRef* FindGlobalFor(Interpreter* frame, const char* name, bool globalCode) {
-    for (const VarList* list = frame->globals; list; list = list->parent) {
-        if (!list->named) continue;
-        const VarEntry* e = FindEntry(list, name);
-        if (!e) continue;
-        if (e->kind == VAR_ALIAS && !globalCode && !AliasesBindFunctionsOf(list, frame)) continue;
+    const VarList* owner;
+    for (VarEntry* e = FindVarEntry(frame->globals, name, &owner); e;
+         e = FindVarEntry(owner->parent, name, &owner)) {
+        if (e->kind == VAR_ALIAS && !globalCode && !AliasesBindFunctionsOf(owner, frame)) {
+            if (!owner->parent) break;
+            continue;
+        }
         return e->ref;
     }
     return nullptr;

@@ -188,10 +188,19 @@ int ForFormatError(Interpreter* f) {
     return StatusOf(f) ? StatusOf(f) : STATUS_ERROR;
 }
 
+// A fourth clause would otherwise run as part of the increment, and the
+// test would stand where the script did not put it (a loop without end).
+int ForHeadSemicolons(Token* open, Token* close) {
+    int count = 0;
+    for (Token* t = open->next; t && t != close; t = t->next) count += t->code == TK_SEMICOLON;
+    return count;
+}
+
 // Runs the loop of an active `for`; *afterBody is where the body walked last
 // ended.
 int ForLoop(const Walk& w, Token* open, Token* bodyStart, Token** afterBody) {
     Token* close = open->partner;
+    if (ForHeadSemicolons(open, close) > 2) return ForFormatError(w.f);
     Token* c = Next(open, w.f);
     int r = w.Run(&c, w.mask | DONE_STATEMENT, true);
     if (r != DONE_STATEMENT) return r;
