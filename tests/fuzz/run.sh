@@ -9,6 +9,7 @@ set -euo pipefail
 seconds=${1:-120}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${ZINTU_FUZZ_BUILD:-$root/build-fuzz}
+mkdir -p "$build" && build=$(cd "$build" && pwd)
 jobs=${ZINTU_FUZZ_BUILD_JOBS:-2}
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
