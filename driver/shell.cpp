@@ -28,7 +28,7 @@ void RunStartupScript(Interpreter* shell, const char* name, bool ownInstance) {
     if (text.find_first_of(" \t") != std::string::npos) text = '"' + text + '"';
     free(path);
     int32_t status = 0;
-    RunProgram(shell, text.c_str(), ownInstance, SOURCE_FILE, nullptr, &status);
+    RunProgram(shell, text.c_str(), ownInstance, INTERP_FILE, nullptr, &status);
     shell->status = STATUS_RUNNING;
     fflush(stdout);
 }
@@ -93,6 +93,12 @@ int32_t RunShell(Interpreter* root) {
         int32_t status = 0;
         fflush(stdout);
         int result = RunCommand(root, P_WAIT, line.c_str(), nullptr, &status);
+        // A Ctrl+C that stopped another program belongs to that program, not
+        // to the next line; the prompt starts on a line of its own.
+        if (BreakRequested) {
+            BreakRequested = 0;
+            putchar('\n');
+        }
         fflush(stdout);
         if (result == 0) break;
         root->status = STATUS_RUNNING;

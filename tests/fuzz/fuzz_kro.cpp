@@ -240,7 +240,7 @@ bool RunText(const char* text) {
     bool clean = setjmp(escapePoint) == 0;
     if (clean) {
         int32_t exitCode = 0;
-        RunProgram(root, text, true, SOURCE_TEXT, nullptr, &exitCode);
+        RunProgram(root, text, true, INTERP_TEXT, nullptr, &exitCode);
         StopRunBudget();
         tracking = false;
         DestroyInterpreter(root);
