@@ -136,6 +136,19 @@ class ShellTest(unittest.TestCase):
         s.wait_text('<abcd>')
         self.end(s, 2)
 
+    def test_terminal_that_does_not_answer_position_queries(self):
+        # The line then starts where the prompt's own length says.
+        s = self.start(prompt='$e[1m>$e[0m', answer_queries=False)
+        self.ready(s, prompt='\x1b[1m>')
+        s.type(b'say wxz' + LEFT + b'y')
+        s.wait_for(lambda sc: sc.line(sc.row) == '>say wxyz' and sc.col == 8, 'the edited line')
+        s.type(b'\r')
+        s.wait_text('<wxyz>')
+        self.ready(s, 2, prompt='\x1b[1m>')
+        s.type(b'exit\r')
+        self.assertEqual(s.finish(), 0)
+        self.assertTrue(s.mode_restored())
+
     def test_ctrl_c_discards_the_line(self):
         s = self.start()
         self.ready(s)
@@ -237,6 +250,19 @@ class ShellTest(unittest.TestCase):
         s.type(b'\r')
         s.wait_text('<again!>')
         self.end(s, 3)
+
+    def test_fatal_error_while_editing_gives_the_terminal_back(self):
+        # A filter that asks for more memory than there is ends the process
+        # while the editor holds the terminal in raw mode.
+        self.character_filter('if (key == 9) { x[0] = 1; x[2000000000] = 1; }')
+        s = self.start()
+        self.ready(s)
+        s.type(b'say a\t')
+        s.wait_text('0003')
+        s.settle(0.2)
+        s.type(b' ')            # the key the fatal report waits for
+        self.assertEqual(s.finish(), 255)
+        self.assertTrue(s.mode_restored())
 
     def test_filter_of_a_program_that_ended_is_dropped(self):
         # autoexec.kro's own function dies with its instance: the shell says
