@@ -295,14 +295,16 @@ void StoreRow(DataBlock* parent, int32_t index, DataBlock* row, int32_t offset) 
 
 Location Resolve(const VarRef* ref) {
     Location loc{ref->block, ref->index};
+    // InSpan first: EnsureSpan would do nothing, and this runs on every access.
     if (IsElement(ref)) {
-        EnsureSpan(loc.block, loc.offset, 1, false);
+        if (!InSpan(loc.block, loc.offset)) EnsureSpan(loc.block, loc.offset, 1, false);
         if (loc.block->dims > 1) {
             const ArraySlot* slot = reinterpret_cast<const ArraySlot*>(UnitAt(loc.block, loc.offset));
             loc = Location{slot->sub, slot->offset};
         }
     }
-    if (HasStorage(loc.block)) EnsureSpan(loc.block, loc.offset, 1, false);
+    if (HasStorage(loc.block) && !InSpan(loc.block, loc.offset))
+        EnsureSpan(loc.block, loc.offset, 1, false);
     return loc;
 }
 
@@ -406,4 +408,11 @@ bool PermuteElements(const VarRef* ref, const uint32_t* order, uint32_t n) {
     free(moved);
     if (b->isText) TerminateText(b);
     return true;
+}
+
+bool IsPlainText(const VarRef* ref) {
+    const DataBlock* b = ref->block;
+    if (IsElement(ref) || b->dims != 1 || b->type != KRO_BYTE || !b->isText) return false;
+    if (!HasStorage(b) || !InSpan(b, ref->index)) return false;
+    return static_cast<const char*>(b->value.storage)[b->count - 1] == 0;
 }

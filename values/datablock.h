@@ -19,10 +19,15 @@ extern const uint8_t ElementSize[5];
 struct DataBlock;
 struct VarRef;
 
+// Most member names are short: they live in the record itself, so making
+// and freeing a member allocates nothing for its name.
+constexpr size_t kInlineMemberName = 16;
+
 struct Member {
     Member* next;
-    char* name;
+    char* name;    // shortName, or a heap copy of a longer name
     VarRef* ref;   // holders 1
+    char shortName[kInlineMemberName];
 };
 
 // First member, plus a tail for constant-time appends.
@@ -125,6 +130,9 @@ void PutData(VarRef* ref, const void* source, int32_t offset, int32_t n);
 void* GetElementPtr(const VarRef* ref, int32_t offset);
 inline char* GetStringPtr(const VarRef* ref) { return static_cast<char*>(GetElementPtr(ref, 0)); }
 void* GetDataPtr(const VarRef* ref);
+// A byte array (or a reference into its stored span) already marked as text
+// and ending in a zero: what a text check leaves as it is.
+bool IsPlainText(const VarRef* ref);
 
 int CheckDefined(const VarRef* ref, Interpreter* interp);
 // How CheckDefined names the variable in its message: the path (at most

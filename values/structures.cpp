@@ -1,6 +1,7 @@
 // Structure members: the ordered, case-insensitive list of named values that
 // a structure scalar or structure element holds.
 #include <cstdlib>
+#include <cstring>
 #include "frontend/errors.h"
 #include "values/datablock_internal.h"
 #include "values/varlist.h"
@@ -34,7 +35,13 @@ VarRef* FindMember(MemberList* list, const char* name, int create, int type, int
         if (NamesEqual(m->name, name)) return m->ref;
     if (!create) return nullptr;
     Member* m = AllocMember();
-    m->name = CheckedStrdup(name);
+    size_t length = strlen(name);
+    if (length < kInlineMemberName) {
+        memcpy(m->shortName, name, length + 1);
+        m->name = m->shortName;
+    } else {
+        m->name = CheckedStrdup(name);
+    }
     m->ref = AllocVarRef();
     NewVar(m->ref, type, dims);
     m->ref->flags = 1;
@@ -53,7 +60,7 @@ void ClearMembers(MemberList* list) {
     while (m) {
         Member* next = m->next;
         FreeVar(m->ref);
-        free(m->name);
+        if (m->name != m->shortName) free(m->name);
         FreeMemberRecord(m);
         m = next;
     }

@@ -52,6 +52,7 @@ int FailedCheck(VarRef* ref, int check) {
         return type == KRO_STRUCT ? MSG_NONE : MSG_CHECK_STRUCT;
     case CHECK_TEXT:
     case CHECK_BYTES:
+        if (IsPlainText(ref)) return MSG_NONE;
         if (!IsTextShaped(ref)) return MSG_CHECK_CHARS;
         if (check == CHECK_TEXT) MakeTextRef(ref);
         return MSG_NONE;
