@@ -152,6 +152,8 @@ void RunCompiled(Interpreter* frame, const CompiledFunction* code) {
     RunContext cx{frame, frame->locals,
                   frame->function ? static_cast<uint32_t>(frame->function->nameCount -
                                                           frame->function->paramCount)
-                                  : 0u};
+                                  : 0u,
+                  frame->argRefs, frame->argRefs ? frame->argCount : 0u};
+    if (!CheckStackSpace(frame)) return;
     RunStatements(cx, code->body);
 }
