@@ -671,7 +671,12 @@ bool CallOf(RunContext& cx, const Node* n, Want, Value* out) {
     f->position = n->at;
     OperandStack result;
     InitStack(&result);
-    bool ok = FinishCall(f, n->token->operand.function, &args, n->argCount, &result);
+    ImmediateResult number{0, 0, 0.0};
+    bool ok = FinishCall(f, n->token->operand.function, &args, n->argCount, &result, &number);
+    if (ok && number.kind) {
+        *out = number.kind == 1 ? IntValue(number.integer) : FloatValue(number.number);
+        return true;
+    }
     if (!ok || !result.top) {
         ClearStack(&result);
         return false;

@@ -51,7 +51,12 @@ Flow Return(RunContext& cx, const Statement* s) {
     size_t mark = KeepAliveMark();
     Value v;
     bool ok = Evaluate(cx, s->expression, WANT_VALUE, &v);
-    if (ok && IsImmediate(v)) {
+    if (ok && IsImmediate(v) && cx.frame->immediateResult) {
+        ImmediateResult* r = cx.frame->immediateResult;
+        r->kind = v.tag == VAL_INT ? 1 : 2;
+        if (v.tag == VAL_INT) r->integer = v.l;
+        else r->number = v.f;
+    } else if (ok && IsImmediate(v)) {
         Interpreter* f = cx.frame;
         VarRef* result = AllocVarRef();
         NewVar(result, v.tag == VAL_INT ? KRO_INT : KRO_FLOAT, 0);
