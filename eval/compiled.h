@@ -68,6 +68,9 @@ struct Node {
     Node* third;        // the other branch of ?:
     Node** args;        // NODE_CALL
     uint32_t argCount;
+    // NODE_MEMBER: where the member was last found in its structure; tried
+    // first, since one access site nearly always meets the same layout.
+    mutable uint32_t memberPosition;
 };
 
 enum StatementKind : uint8_t {

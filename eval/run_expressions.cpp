@@ -11,6 +11,7 @@
 #include "eval/temporaries.h"
 #include "frontend/errors.h"
 #include "frontend/token.h"
+#include "values/varlist.h"
 
 namespace {
 
@@ -498,7 +499,41 @@ bool IndexOf(RunContext& cx, const Node* n, Want want, Value* out) {
     return IndexGeneral(cx, n, base, i, out);
 }
 
-bool MemberOf(RunContext& cx, const Node* n, Want, Value* out) {
+// The member of a structure variable named by the node, found at the
+// position it had last time when it is still there; null when missing.
+VarRef* CachedMember(MemberList* list, const Node* n) {
+    const char* name = n->token->operand.text;
+    Member* m = list ? list->first : nullptr;
+    for (uint32_t i = 0; m && i < n->memberPosition; i++) m = m->next;
+    if (m && (m->name == name || NamesEqual(m->name, name))) return m->ref;
+    uint32_t position = 0;
+    for (m = list ? list->first : nullptr; m; m = m->next, position++) {
+        if (NamesEqual(m->name, name)) {
+            n->memberPosition = position;
+            return m->ref;
+        }
+    }
+    return nullptr;
+}
+
+bool MemberOf(RunContext& cx, const Node* n, Want want, Value* out) {
+    if (IsVariableNode(n->left)) {
+        VarRef* base = VariableRef(cx, n->left);
+        if (!base) return false;
+        DataBlock* b = base->block;
+        VarRef* member = !(base->flags & REF_ELEMENT) && b->dims == 0 && b->type == KRO_STRUCT &&
+                                 IsLvalue(base)
+                             ? CachedMember(b->value.members, n)
+                             : nullptr;
+        if (member) {
+            if (want == WANT_VALUE && LoadScalar(member, out)) return true;
+            // Handed out as an lvalue: the structure's block stays for the
+            // statement, as the walk keeps it.
+            KeepBlockAlive(b);
+            *out = RefValue(member);
+            return true;
+        }
+    }
     Value base;
     if (!Evaluate(cx, n->left, WANT_ITEM, &base)) return false;
     OperandStack st;
@@ -569,6 +604,10 @@ bool AssignNode(RunContext& cx, const Node* n, Want want, Value* out) {
     if (!Evaluate(cx, n->right, WANT_VALUE, &v)) {
         ReleaseValue(l);
         return false;
+    }
+    if (n->code == TK_ASSIGN && l.tag == VAL_REF && IsVariableNode(target) && MoveStructure(l.ref, v)) {
+        *out = l;
+        return true;
     }
     if (l.tag >= VAL_REF && IsImmediate(v)) {
         VarRef* dest = RefOf(l);

@@ -46,8 +46,28 @@ bool Expression(RunContext& cx, const Node* n) {
     return !cx.frame->status;
 }
 
+// `return local;` of a structure: the result takes the local's block, which
+// the end of the call would free right after copying it.
+bool ReturnMoved(RunContext& cx, const Node* e) {
+    if (e->kind != NODE_LOCAL || e->slot < 0 || static_cast<uint32_t>(e->slot) >= cx.localCount)
+        return false;
+    VarRef* local = cx.locals[e->slot];
+    if (!local || local->flags != 1 || !MovableStructure(local)) return false;
+    Interpreter* f = cx.frame;
+    VarRef* result = AllocVarRef();
+    result->block = local->block;
+    VarRef fresh;
+    NewVar(&fresh, KRO_UNKNOWN, 0);
+    local->block = fresh.block;
+    if (f->result) FreeVar(f->result);
+    f->result = result;
+    f->resultMode = RESULT_HANDED;
+    return true;
+}
+
 Flow Return(RunContext& cx, const Statement* s) {
     if (!s->expression) return FLOW_RETURN;
+    if (ReturnMoved(cx, s->expression)) return FLOW_RETURN;
     size_t mark = KeepAliveMark();
     Value v;
     bool ok = Evaluate(cx, s->expression, WANT_VALUE, &v);
