@@ -7,29 +7,23 @@
 #include <new>
 #include <string>
 #include <strings.h>
-#include <unistd.h>
 #include "driver/commandline.h"
 #include "driver/options.h"
-#include "driver/signals.h"
-#include "driver/sourcefiles.h"
+#include "driver/shell.h"
+#include "frontend/sourcefiles.h"
+#include "host/signals.h"
 #include "eval/boundprogram.h"
 #include "eval/interpreter.h"
+#include "host/process.h"
 #include "values/varlist.h"
 #include "frontend/errors.h"
 
 static void OutOfMemory() { FatalError(MSG_0003); }
 
 static void SetProgramPathsFromSystem(const char* argv0) {
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n > 0) {
-        path[n] = 0;
-        SetProgramPaths(path);
-        return;
-    }
-    char* resolved = realpath(argv0, nullptr);
-    SetProgramPaths(resolved ? resolved : argv0);
-    free(resolved);
+    char* path = ExecutablePath(argv0);
+    SetProgramPaths(path);
+    free(path);
 }
 
 // The word that names the program file: argv[1], or argv[2] after a
@@ -72,11 +66,7 @@ static int32_t RunBoundProgram(Interpreter* root, const char* text, int argc, ch
 
 static int32_t RunCommandText(Interpreter* root, char* text, int argc, char** argv) {
     int32_t exitCode = 0;
-    if (!text[0]) {
-        // The interactive shell is not part of this build yet.
-        ShowUsage(root);
-        return 0;
-    }
+    if (!text[0]) return RunShell(root);
     ParseBindOption(text);
     int index = FileWordIndex(argc, argv);
     // The words after the file name reach _argv as the shell delivered them.
@@ -106,6 +96,7 @@ int main(int argc, char** argv) {
     free(root);
     free(text);
     FreeProgramPaths();
+    free(BindTarget);
     fflush(stdout);
     return exitCode & 0xFF;
 }

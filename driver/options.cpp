@@ -17,8 +17,9 @@ const char kOptionLines[] =
     "\nOptions of this system (as the first word only):\n"
     "   --help        - Show this text (also -h, -? and /?)\n"
     "   --version     - Show the version line\n"
-    "   --check File  - Translate each File without running it; report the first\n"
-    "                   error with its position (exit status 0 when clean, 255 not)\n";
+    "   --check File  - Translate each File (- for standard input) without running\n"
+    "                   it; report the first error with its position (exit status\n"
+    "                   0 when clean, 255 otherwise)\n";
 
 bool IsHelpWord(const char* word) {
     static const char* const kWords[] = {"--help", "-h", "-?", "/?"};
@@ -34,7 +35,8 @@ bool CheckSourceFile(Interpreter* root, const char* name) {
     Interpreter* r = static_cast<Interpreter*>(CheckedCalloc(1, sizeof(Interpreter)));
     InitFrame(r, root, nullptr, nullptr, 0, OWNS_ALL);
     char* path = CheckedStrdup(name);
-    AddDefaultExtension(&path);
+    // "-" is standard input, so an editor can check a buffer it has not saved.
+    if (strcmp(path, "-") != 0) AddDefaultExtension(&path);
     bool clean = LoadSourceFile(r, &path) && (r->status & 3) != STATUS_ERROR;
     free(path);
     DestroyInterpreter(r);

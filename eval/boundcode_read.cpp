@@ -7,7 +7,7 @@
 #include "eval/boundcode.h"
 #include "eval/boundcode_format.h"
 #include "eval/calls.h"
-#include "eval/functiontable.h"
+#include "frontend/functiontable.h"
 #include "eval/interpreter.h"
 #include "frontend/errors.h"
 #include "frontend/token.h"

@@ -4,7 +4,7 @@
 #include "eval/boundcode.h"
 #include "eval/boundcode_format.h"
 #include "eval/calls.h"
-#include "eval/functiontable.h"
+#include "frontend/functiontable.h"
 #include "eval/interpreter.h"
 #include "frontend/token.h"
 #include "values/datablock.h"

@@ -72,11 +72,18 @@ void WriteBoundProgram(Interpreter* interp, const char* executable, const char* 
     WriteTarget(target, image);
 }
 
+// Only the bound data is read, after its place is checked against the size
+// of the file.
 void LoadBoundProgram(Interpreter* interp, const char* executable) {
-    std::string image;
-    if (!ReadWholeFile(executable, &image)) FatalError(MSG_0100, executable);
+    FILE* f = fopen(executable, "rb");
+    if (!f) FatalError(MSG_0100, executable);
     uint64_t offset = BoundDataOffset(), length = BoundDataLength();
-    if (offset + length > image.size()) FatalError(MSG_0103, executable);
-    const uint8_t* data = reinterpret_cast<const uint8_t*>(image.data()) + offset;
-    if (!DecodeProgram(interp, data, size_t(length))) FatalError(MSG_0103, executable);
+    long size = fseek(f, 0, SEEK_END) == 0 ? ftell(f) : -1;
+    bool ok = size >= 0 && offset + length <= uint64_t(size);
+    std::string data(ok ? size_t(length) : 0, '\0');
+    ok = ok && fseek(f, long(offset), SEEK_SET) == 0 &&
+         fread(data.data(), 1, data.size(), f) == data.size();
+    fclose(f);
+    if (!ok || !DecodeProgram(interp, reinterpret_cast<const uint8_t*>(data.data()), data.size()))
+        FatalError(MSG_0103, executable);
 }

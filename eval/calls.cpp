@@ -6,14 +6,13 @@
 #include <cstring>
 #include "eval/compiled.h"
 #include "eval/expressions.h"
-#include "eval/functiontable.h"
+#include "frontend/functiontable.h"
 #include "eval/interpreter.h"
 #include "eval/statements.h"
 #include "eval/temporaries.h"
 #include "eval/walk.h"
 #include "frontend/errors.h"
 #include "frontend/token.h"
-#include "lib/core/library.h"
 #include "values/datablock.h"
 #include "values/environment.h"
 #include "values/operandstack.h"
@@ -88,15 +87,14 @@ void TakeParameters(FunctionRecord* record) {
 }
 
 // A global of that name. Alias entries (a caller's locals seen by code run
-// through Interpret) bind only that run's global code: a function may outlive
-// the locals they stand for.
+// through Interpret) are passed over where the binding could outlive them.
 VarRef* FindGlobalFor(Interpreter* frame, const char* name, bool globalCode) {
     for (const VarList* list = frame->globals; list; list = list->parent) {
-        for (const VarEntry* e = list->head; e; e = e->next) {
-            if (!e->name || !NamesEqual(e->name, name)) continue;
-            if (e->kind == VAR_ALIAS && !globalCode) continue;
-            return e->ref;
-        }
+        if (!list->named) continue;
+        const VarEntry* e = FindEntry(list, name);
+        if (!e) continue;
+        if (e->kind == VAR_ALIAS && !globalCode && !AliasesBindFunctionsOf(list, frame)) continue;
+        return e->ref;
     }
     return nullptr;
 }
@@ -249,10 +247,9 @@ bool EvaluateArguments(Interpreter* frame, OperandStack* args, Token* call, uint
 FunctionRecord* FindFunction(Interpreter* frame, const char* name, bool reportMissing) {
     FunctionRecord* record = LookupFunction(frame->functions, name);
     if (record) return record;
-    LibraryEntry* owner = nullptr;
-    const LibFunction* entry = FindLibraryFunction(frame, name, &owner);
-    if (entry) {
-        record = NewBuiltinFunction(entry->name, entry, owner ? owner->data : nullptr);
+    const LibraryHooks* libraries = Libraries();
+    record = libraries ? libraries->find(frame, name) : nullptr;
+    if (record) {
         AddFunction(frame->functions, record);
         return record;
     }
@@ -340,7 +337,7 @@ bool CallFunctionFor(Interpreter* caller, FunctionRecord* record, OperandStack* 
     }
     frame->argRefs = refs;
     if (record->kind == FUNCTION_SCRIPT) RunBody(frame, record);
-    else CallLibraryFunction(frame, record->entry, record->libraryData);
+    else Libraries()->call(frame, record->entry, record->libraryData);
     int s = frame->status & 3;
     if (s == STATUS_EXIT) RequestExit(caller, frame->exitCode);
     else if (s) caller->status = static_cast<int16_t>(s);

@@ -45,3 +45,6 @@ VarRef* CopyForPassing(Interpreter* frame, VarRef* source, bool isConstant);
 // The global list that new names of a program go into: the instance's own,
 // never a list of aliases for a caller's locals (those end with the run).
 VarList* GlobalsForNewNames(Interpreter* frame);
+// Whether functions prepared in the frame's instance may bind the caller's
+// locals that an alias list stands for: only when they end with that run.
+bool AliasesBindFunctionsOf(const VarList* aliases, const Interpreter* frame);

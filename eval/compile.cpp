@@ -9,7 +9,7 @@
 #include "eval/compiled.h"
 #include "eval/compiled_internal.h"
 #include "eval/run_compiled.h"
-#include "eval/functiontable.h"
+#include "frontend/functiontable.h"
 #include "frontend/token.h"
 #include "frontend/errors.h"
 #include "values/datablock.h"
@@ -448,6 +448,9 @@ CompiledFunction* CompileFunction(FunctionRecord* record) {
         return nullptr;
     }
     for (Node* n : code->nodes) BindRunner(n);
+    // The table frees records without knowing this form; whoever makes one
+    // makes sure the table can free it.
+    SetCompiledRelease(FreeCompiledFunction);
     return code;
 }
 

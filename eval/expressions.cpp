@@ -6,7 +6,7 @@
 #include "eval/calls.h"
 #include "eval/temporaries.h"
 #include "eval/walk.h"
-#include "eval/functiontable.h"
+#include "frontend/functiontable.h"
 #include "eval/interpreter.h"
 #include "eval/intops.h"
 #include "frontend/errors.h"

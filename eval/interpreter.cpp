@@ -4,10 +4,9 @@
 #include "eval/interpreter.h"
 #include <cstdlib>
 #include "eval/expressions.h"
-#include "eval/functiontable.h"
+#include "frontend/functiontable.h"
 #include "frontend/errors.h"
 #include "frontend/macros.h"
-#include "lib/core/library.h"
 #include "values/environment.h"
 #include "values/varlist.h"
 
@@ -37,7 +36,13 @@ void RunExitCallbacks(Interpreter* record) {
     }
 }
 
+const LibraryHooks* libraryHooks = nullptr;
+
 } // namespace
+
+void SetLibraryHooks(const LibraryHooks* hooks) { libraryHooks = hooks; }
+
+const LibraryHooks* Libraries() { return libraryHooks; }
 
 Interpreter* CreateRootInterpreter() {
     MarkStackBase();
@@ -49,7 +54,7 @@ Interpreter* CreateRootInterpreter() {
     root->macros = CreateMacroTable(nullptr);
     root->globals = NewVarList(nullptr);
     root->functions = CreateFunctionTable(nullptr);
-    RegisterBuiltinTables(root);
+    if (libraryHooks) libraryHooks->registerTables(root);
     return root;
 }
 
@@ -90,7 +95,7 @@ void InitFrame(Interpreter* record, Interpreter* parent, FunctionRecord* functio
     if (owns & OWNS_EXITLIST) record->exitList = nullptr;
     if (owns & OWNS_LIBRARIES) {
         record->libraries = nullptr;
-        if (parent) InheritLibraries(record, parent);
+        if (parent && libraryHooks) libraryHooks->inherit(record, parent);
     }
 }
 
@@ -100,7 +105,7 @@ void DestroyInterpreter(Interpreter* record) {
         if (record->owns & OWNS_EXITLIST) RunExitCallbacks(record);
         if (record->owns & OWNS_LIBRARIES) {
             record->status = STATUS_RUNNING;
-            FreeLibraries(record);
+            if (libraryHooks) libraryHooks->release(record);
         }
         if (record->owns & OWNS_FUNCTIONS) {
             FreeFunctionTable(record->functions);

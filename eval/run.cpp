@@ -4,11 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#include "driver/commandline.h"
-#include "driver/signals.h"
+#include "frontend/commandwords.h"
+#include "values/characters.h"
+#include "host/signals.h"
 #include "eval/boundprogram.h"
 #include "eval/calls.h"
-#include "eval/functiontable.h"
+#include "frontend/functiontable.h"
 #include "eval/interpreter.h"
 #include "frontend/errors.h"
 #include "frontend/tokenizer.h"
@@ -18,8 +19,16 @@
 
 namespace {
 
-// Alias lists alive now (runs nest, so this is a stack).
-std::vector<VarList*> aliasLists;
+// Alias lists alive now (runs nest, so this is a stack). A load into a
+// running instance (INTERP_LOAD) keeps its functions after the run, when the
+// caller's locals the aliases stand for may be gone: `kept` names that table,
+// whose functions must not bind the aliases. Functions of a new instance end
+// with the run and see the caller's locals like its global code does.
+struct AliasScope {
+    VarList* list;
+    const FunctionTable* kept;
+};
+std::vector<AliasScope> aliasLists;
 
 VarRef* NewGlobal(Interpreter* r, const char* name) {
     VarList* list = GlobalsForNewNames(r);
@@ -108,7 +117,7 @@ void GiveArguments(Interpreter* r, const Words& words, VarRef** argcVar, VarRef*
 
 // A caller's parameters and locals made visible to the code run here as
 // globals of the same names (entries that alias the caller's variables).
-VarList* InheritLocals(Interpreter* r, Interpreter* localsFrom) {
+VarList* InheritLocals(Interpreter* r, Interpreter* localsFrom, bool newInstance) {
     FunctionRecord* fn = localsFrom->function;
     if (!fn || fn->kind != FUNCTION_SCRIPT || (fn->name && fn->name[0] == ':')) return nullptr;
     VarList* aliases = static_cast<VarList*>(CheckedCalloc(1, sizeof(VarList)));
@@ -121,7 +130,7 @@ VarList* InheritLocals(Interpreter* r, Interpreter* localsFrom) {
         if (ref) AddAlias(aliases, ref, fn->names[i]);
     }
     r->globals = aliases;
-    aliasLists.push_back(aliases);
+    aliasLists.push_back({aliases, newInstance ? nullptr : r->functions});
     return aliases;
 }
 
@@ -136,9 +145,7 @@ void KeepCreatedGlobals(VarList* aliases, VarList* globals) {
             continue;
         }
         *link = e->next;
-        e->next = nullptr;
-        *globals->tail = e;
-        globals->tail = &e->next;
+        LinkEntry(globals, e);
     }
     aliases->tail = link;
 }
@@ -205,10 +212,16 @@ VarList* GlobalsForNewNames(Interpreter* frame) {
     VarList* list = frame->globals;
     for (;;) {
         bool alias = false;
-        for (VarList* a : aliasLists) alias = alias || a == list;
+        for (const AliasScope& a : aliasLists) alias = alias || a.list == list;
         if (!alias || !list->parent) return list;
         list = list->parent;
     }
+}
+
+bool AliasesBindFunctionsOf(const VarList* aliases, const Interpreter* frame) {
+    for (const AliasScope& a : aliasLists)
+        if (a.list == aliases) return a.kept != frame->functions;
+    return true;
 }
 
 bool RunProgram(Interpreter* interp, const char* text, bool newInstance, int flags,
@@ -231,7 +244,7 @@ bool RunProgram(Interpreter* interp, const char* text, bool newInstance, int fla
     InitFrame(r, interp, nullptr, nullptr, 0, newInstance ? OWNS_ALL : 0);
     VarList* ownGlobals = r->globals;
     VarList* aliases = nullptr;
-    if (localsFrom && !(flags & INTERP_NOINHERIT_LOCAL)) aliases = InheritLocals(r, localsFrom);
+    if (localsFrom && !(flags & INTERP_NOINHERIT_LOCAL)) aliases = InheritLocals(r, localsFrom, newInstance);
 
     FunctionRecord* earlierInit = LookupFunction(r->functions, kGlobalInitName);
     bool loaded = LoadProgram(r, kind, copy, &words, boundRun);
@@ -255,6 +268,7 @@ bool RunProgram(Interpreter* interp, const char* text, bool newInstance, int fla
     FreeArguments(words.argc, words.argv);
     if (aliases) {
         KeepCreatedGlobals(aliases, ownGlobals);
+        aliasLists.pop_back();
         FreeVarList(aliases);
         free(aliases);
         r->globals = ownGlobals;

@@ -6,7 +6,7 @@
 #include "eval/run_compiled.h"
 #include "eval/calls.h"
 #include "eval/expressions.h"
-#include "eval/functiontable.h"
+#include "frontend/functiontable.h"
 #include "eval/intops.h"
 #include "eval/temporaries.h"
 #include "frontend/errors.h"

@@ -3,7 +3,7 @@
 // break and continue against its loop, so only the executed path matters.
 #include "eval/calls.h"
 #include "eval/expressions.h"
-#include "eval/functiontable.h"
+#include "frontend/functiontable.h"
 #include "eval/compiled_internal.h"
 #include "eval/run_compiled.h"
 #include "eval/statements.h"

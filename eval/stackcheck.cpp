@@ -1,15 +1,15 @@
 // The stack-space check: deep recursion of calls or nesting ends with
 // message 8000 instead of overrunning the machine stack.
-#include <sys/resource.h>
 #include <cstdint>
 #include "eval/expressions.h"
 #include "eval/interpreter.h"
 #include "frontend/errors.h"
+#include "host/memory.h"
 
 namespace {
 
 // The interpreter's stack is raised to this size when the system allows it.
-constexpr rlim_t kWantedStack = 64u << 20;
+constexpr size_t kWantedStack = 64u << 20;
 // Room left for one step (a built-in with big buffers, a deep expression
 // between two checks) and for what lies above the recorded base.
 constexpr size_t kReserve = 1u << 20;
@@ -20,16 +20,8 @@ ptrdiff_t StackBudget = 8 << 20;
 
 void MarkStackBase() {
     StackBase = static_cast<const char*>(__builtin_frame_address(0));
-    rlimit limit;
-    if (getrlimit(RLIMIT_STACK, &limit) != 0) return;
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < kWantedStack) {
-        rlimit raised = limit;
-        raised.rlim_cur = limit.rlim_max == RLIM_INFINITY || limit.rlim_max > kWantedStack
-                              ? kWantedStack
-                              : limit.rlim_max;
-        if (setrlimit(RLIMIT_STACK, &raised) == 0) limit = raised;
-    }
-    rlim_t size = limit.rlim_cur == RLIM_INFINITY ? kWantedStack : limit.rlim_cur;
+    size_t size = RaiseStackLimit(kWantedStack);
+    if (size == 0) return;
     StackBudget = static_cast<ptrdiff_t>(size > 2 * kReserve ? size - kReserve : size / 2);
 }
 

@@ -3,7 +3,7 @@
 // off for code that is not to run (or while a goto looks for its label).
 #include "eval/statements.h"
 #include <cstdio>
-#include "driver/signals.h"
+#include "host/signals.h"
 #include "eval/calls.h"
 #include "eval/expressions.h"
 #include "eval/interpreter.h"

@@ -4,11 +4,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
-#include "driver/commandline.h"
-#include "eval/interpreter.h"
-#include "frontend/token.h"
+#include "frontend/instance.h"
+#include "frontend/tokencode.h"
 #include "host/keywait.h"
+#include "host/memory.h"
+#include "host/process.h"
+#include "host/sandbox.h"
 #include "host/terminal.h"
 
 // Set once a fatal report is ending the process, so that a second one made
@@ -66,6 +67,15 @@ void ReportErrorText(Interpreter* interp, const char* format, ...) {
 }
 
 void FatalError(int index, ...) {
+    // A confined run hands the fatal error back to its harness, which goes
+    // on with the next script.
+    if (void (*escape)() = FatalEscape()) {
+        va_list args;
+        va_start(args, index);
+        PrintMessage(MessageString(index), args);
+        va_end(args);
+        escape();
+    }
     if (!fatalUnderWay) {
         fatalUnderWay = 1;
         char text[kFatalBufferSize];
@@ -80,7 +90,7 @@ void FatalError(int index, ...) {
     fflush(stdout);
     // _exit skips the exit hooks that would give the terminal back.
     RestoreTerminal();
-    _exit(255);
+    ExitNow(255);
 }
 
 void FatalErrorAt(Interpreter* interp, const char* format, ...) {
@@ -90,12 +100,12 @@ void FatalErrorAt(Interpreter* interp, const char* format, ...) {
     PrintMessage(format, args);
     va_end(args);
     ReportError(interp, MSG_NONE);
+    if (void (*escape)() = FatalEscape()) escape();
     fatalUnderWay = 1;
-    FreeProgramPaths();
     fflush(stdout);
     fflush(stderr);
     RestoreTerminal();
-    _exit(255);
+    ExitNow(255);
 }
 
 bool ErrorPosition(Interpreter* interp, const char** file, uint32_t* line) {
@@ -119,3 +129,12 @@ bool ErrorPosition(Interpreter* interp, const char** file, uint32_t* line) {
 }
 
 const char* TokenText(int code) { return CodeText(code); }
+
+// The allocator sits below the message table, so exhaustion reaches message
+// 0003 through this handler; it is in place before main runs.
+namespace {
+void OutOfMemoryReport() { FatalError(MSG_0003); }
+struct InstallOutOfMemoryReport {
+    InstallOutOfMemoryReport() { SetOutOfMemoryHandler(OutOfMemoryReport); }
+} installOutOfMemoryReport;
+}  // namespace

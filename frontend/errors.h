@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "frontend/messages.h"
+#include "host/memory.h"
 
 struct Interpreter;
 
@@ -14,9 +15,3 @@ void ReportErrorText(Interpreter* interp, const char* format, ...);
 void FatalErrorAt(Interpreter* interp, const char* format, ...);
 bool ErrorPosition(Interpreter* interp, const char** file, uint32_t* line);
 const char* TokenText(int code);
-
-// Allocation that never fails towards callers: exhaustion is fatal (0003).
-void* CheckedAlloc(size_t size);
-void* CheckedCalloc(size_t count, size_t size);
-void* CheckedRealloc(void* p, size_t size);
-char* CheckedStrdup(const char* s);

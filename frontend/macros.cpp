@@ -1,4 +1,5 @@
-// Macro table: #define entries, newest first, names compared ignoring case.
+// Macro table: #define entries, newest first, names compared ignoring case
+// and indexed by hash once a table grows.
 #include "frontend/macros.h"
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,26 @@ static char* CopyText(const char* text, size_t length) {
 MacroTable* CreateMacroTable(MacroTable* parent) {
     MacroTable* table = static_cast<MacroTable*>(CheckedCalloc(1, sizeof(MacroTable)));
     table->parent = parent;
+    InitNameIndex(&table->index);
     return table;
+}
+
+static MacroEntry* FindInTable(const MacroTable* table, const char* name, size_t length) {
+    if (table->index.capacity)
+        return static_cast<MacroEntry*>(FindIndexedName(&table->index, name, length));
+    for (MacroEntry* entry = table->entries; entry; entry = entry->next)
+        if (SameName(entry->name, name, length)) return entry;
+    return nullptr;
+}
+
+static void IndexEntry(MacroTable* table, MacroEntry* entry) {
+    table->count++;
+    if (table->index.capacity) {
+        AddIndexedName(&table->index, entry->name, entry);
+    } else if (table->count >= kIndexedFrom) {
+        for (MacroEntry* e = table->entries; e; e = e->next)
+            AddIndexedName(&table->index, e->name, e);
+    }
 }
 
 static void FreeEntry(MacroEntry* entry) {
@@ -40,24 +60,23 @@ void FreeMacroTable(MacroTable* table) {
         FreeEntry(entry);
         entry = next;
     }
+    FreeNameIndex(&table->index);
     free(table);
 }
 
 void DefineMacro(MacroTable* table, const char* name, size_t nameLength, const char* text,
                  size_t textLength) {
-    for (MacroEntry** link = &table->entries; *link; link = &(*link)->next) {
-        if (SameName((*link)->name, name, nameLength)) {
-            MacroEntry* old = *link;
-            *link = old->next;
-            FreeEntry(old);
-            break;
-        }
+    if (MacroEntry* old = FindInTable(table, name, nameLength)) {
+        free(old->text);
+        old->text = CopyText(text, textLength);
+        return;
     }
     MacroEntry* entry = static_cast<MacroEntry*>(CheckedAlloc(sizeof(MacroEntry)));
     entry->name = CopyText(name, nameLength);
     entry->text = CopyText(text, textLength);
     entry->next = table->entries;
     table->entries = entry;
+    IndexEntry(table, entry);
 }
 
 void DefineMacroInt(MacroTable* table, const char* name, long value) {
@@ -75,8 +94,8 @@ void DefineMacroFloat(MacroTable* table, const char* name, double value) {
 
 const char* FindMacroN(const MacroTable* table, const char* name, size_t nameLength) {
     for (; table; table = table->parent)
-        for (const MacroEntry* entry = table->entries; entry; entry = entry->next)
-            if (SameName(entry->name, name, nameLength)) return entry->text;
+        if (table->count)
+            if (const MacroEntry* entry = FindInTable(table, name, nameLength)) return entry->text;
     return nullptr;
 }
 

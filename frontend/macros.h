@@ -2,6 +2,7 @@
 // constants too), chained to the table of the parent instance.
 #pragma once
 #include <cstddef>
+#include "values/nameindex.h"
 
 struct MacroEntry {
     MacroEntry* next;
@@ -12,12 +13,17 @@ struct MacroEntry {
 struct MacroTable {
     MacroEntry* entries;  // newest first
     MacroTable* parent;   // searched after this one; never changed from here
+    uint32_t count;
+    // Every word the tokenizer reads is looked up here, and the root table
+    // holds all the library's constants: a walk per word would dominate.
+    NameIndex index;
 };
 
 MacroTable* CreateMacroTable(MacroTable* parent);
 void FreeMacroTable(MacroTable* table);
 
-// Replaces an entry of the same name in this table (not in the parents).
+// Replaces the text of an entry of the same name in this table (not in the
+// parents).
 void DefineMacro(MacroTable* table, const char* name, size_t nameLength, const char* text,
                  size_t textLength);
 void DefineMacroInt(MacroTable* table, const char* name, long value);

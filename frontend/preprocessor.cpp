@@ -4,22 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
-#include "driver/commandline.h"
-#include "driver/sourcefiles.h"
-#include "eval/interpreter.h"
+#include "frontend/commandwords.h"
+#include "values/characters.h"
+#include "frontend/sourcefiles.h"
+#include "frontend/instance.h"
 #include "frontend/errors.h"
 #include "frontend/macros.h"
 
 constexpr int kIncludeFields = 5;
 
 static bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
-
-static char* CopyRange(const char* text, size_t length) {
-    char* copy = static_cast<char*>(CheckedAlloc(length + 1));
-    memcpy(copy, text, length);
-    copy[length] = 0;
-    return copy;
-}
 
 // Splits "name,ext,prefix,begin,end" at commas; empty fields stay null.
 static bool SplitIncludeFields(Interpreter* interp, const char* text, size_t length,

@@ -6,10 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
-#include "driver/commandline.h"
-#include "driver/sourcefiles.h"
-#include "eval/functiontable.h"
-#include "eval/interpreter.h"
+#include "frontend/commandwords.h"
+#include "values/characters.h"
+#include "frontend/sourcefiles.h"
+#include "frontend/functiontable.h"
+#include "frontend/instance.h"
 #include "frontend/errors.h"
 #include "frontend/macros.h"
 #include "frontend/preprocessor.h"

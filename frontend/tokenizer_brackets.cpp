@@ -3,8 +3,8 @@
 // function definitions with their scopes.
 #include <cstdlib>
 #include <cstring>
-#include "eval/functiontable.h"
-#include "eval/interpreter.h"
+#include "frontend/functiontable.h"
+#include "frontend/instance.h"
 #include "frontend/errors.h"
 #include "frontend/tokenizer_internal.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "driver/sourcefiles.h"
+#include "frontend/sourcefiles.h"
 #include "frontend/token.h"
 
 struct Interpreter;

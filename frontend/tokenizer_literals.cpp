@@ -2,7 +2,7 @@
 // values, and adjacent byte literals join into one.
 #include <cstdlib>
 #include <cstring>
-#include "eval/interpreter.h"
+#include "frontend/instance.h"
 #include "frontend/errors.h"
 #include "frontend/tokenizer_internal.h"
 #include "values/conversions.h"

@@ -1,6 +1,7 @@
 // Starting, watching and ending the companion with posix_spawn and waitpid,
 // and the companion's view of its parent.
 #include "host/companionproc.h"
+#include "host/sandbox.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -32,6 +33,7 @@ bool SelfDirectory(char* buffer, size_t size) {
 }  // namespace
 
 int StartCompanion(const char* name, char* argv[], int handedFd, int childFd, int* pid) {
+    if (Sandboxed()) return EPERM;  // a confined run starts no programs
     // Next to this program first, so that a build or an installation uses
     // its own companion whatever PATH holds.
     std::string path;

@@ -3,6 +3,7 @@
 // may not write (whoever runs, so root sees it too), HIDDEN for dot names,
 // SYSTEM for what is neither file nor folder, ARCHIVE for regular files.
 #include "host/files_directory.h"
+#include "host/sandbox.h"
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@ static uint32_t AttributesOf(const std::string& name, const struct stat& info) {
 }
 
 bool ReadDirectory(const std::string& dir, std::vector<DirectoryEntry>* entries) {
+    if (!dir.empty() && !SandboxAllowsPath(dir.c_str())) return false;
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return false;
     while (dirent* e = readdir(d)) {

@@ -11,7 +11,8 @@
 #include <set>
 #include <utility>
 
-#include "frontend/errors.h"
+#include "host/memory.h"
+#include "host/sandbox.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -103,7 +104,7 @@ void NewRegion(size_t need) {
     size_t size = need > kRegionSize ? RoundPages(need) : kRegionSize;
     void* p = nullptr;
     while (!(p = MapLow(size))) {
-        if (size <= need || size / 2 < kMinRegionSize) FatalError(MSG_0003);
+        if (size <= need || size / 2 < kMinRegionSize) MemoryExhausted();
         size = size / 2 < need ? RoundPages(need) : size / 2;
     }
     if (a.bumpEnd > a.bump) {
@@ -202,13 +203,15 @@ size_t BlockSize(size_t size) {
 static_assert(kAlign == 16, "classes are multiples of 16");
 
 void* LowAlloc(size_t size) {
-    if (size >= kFourGiB) FatalError(MSG_0003);
+    if (size >= kFourGiB) MemoryExhausted();
+    ChargeMemory(BlockSize(size));
     if (size <= kMaxSmall) return AllocSmall(ClassOf(size));
     return AllocPages(RoundPages(size));
 }
 
 void LowFree(void* p, size_t size) {
     if (!p) return;
+    RefundMemory(BlockSize(size));
     if (size <= kMaxSmall) FreeSmall(p, ClassOf(size));
     else FreePages(p, RoundPages(size));
 }
@@ -216,7 +219,7 @@ void LowFree(void* p, size_t size) {
 // Bytes beyond oldSize are zero afterwards.
 void* LowRealloc(void* p, size_t oldSize, size_t newSize) {
     if (!p) return LowAlloc(newSize);
-    if (newSize >= kFourGiB) FatalError(MSG_0003);
+    if (newSize >= kFourGiB) MemoryExhausted();
     size_t oldBlock = BlockSize(oldSize);
     size_t newBlock = BlockSize(newSize);
     char* bytes = static_cast<char*>(p);
@@ -225,6 +228,7 @@ void* LowRealloc(void* p, size_t oldSize, size_t newSize) {
         return p;
     }
     if (oldSize > kMaxSmall && newSize > kMaxSmall && newBlock < oldBlock) {
+        RefundMemory(oldBlock - newBlock);
         FreePages(bytes + newBlock, oldBlock - newBlock);
         return p;
     }

@@ -1,6 +1,7 @@
 // Running script-given machine code, and reading I/O ports through the port
 // device.
 #include "host/machinecode.h"
+#include "host/sandbox.h"
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -44,6 +45,12 @@ uint32_t CallWithRegisters(void* entry, const uint32_t r[kCodeRegisters]) {
 
 bool RunMachineCode(const uint8_t* code, size_t size, const uint32_t registers[kCodeRegisters],
                     uint32_t* eax) {
+    // A confined run executes no code it was given: it reads as code that
+    // returned 0 at once.
+    if (Sandboxed()) {
+        *eax = 0;
+        return true;
+    }
     size_t length = size ? size : 1;
     // Scripts see 32-bit addresses, so the buffer lies below 4 GiB; it is
     // never writable and executable at once.
@@ -62,6 +69,11 @@ bool RunMachineCode(const uint8_t* code, size_t size, const uint32_t registers[k
 
 PortRead ReadPortByte(uint16_t port) {
     PortRead r = {};
+    // Port reads can have effects on the hardware: not from a confined run.
+    if (Sandboxed()) {
+        r.openCode = EACCES;
+        return r;
+    }
     int fd = open("/dev/port", O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         r.openCode = errno;

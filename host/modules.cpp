@@ -1,6 +1,7 @@
 // Modules through the dynamic loader and calls through libffi, so that any
 // signature built at run time is called without hand-written thunks.
 #include "host/modules.h"
+#include "host/sandbox.h"
 
 #include <dlfcn.h>
 #include <ffi.h>
@@ -32,7 +33,8 @@ ffi_type* SlotType(uint8_t kind) {
 }  // namespace
 
 void* ModuleLoad(const char* name) {
-    if (!name || !*name) return nullptr;
+    // A loaded library's code could do anything: a confined run loads none.
+    if (!name || !*name || Sandboxed()) return nullptr;
     void* module = OpenModule(name);
     if (module || strchr(name, '/')) return module;
     std::string library = std::string("lib") + name + ".so";

@@ -1,12 +1,28 @@
 // Program start through posix_spawn, and the wait for its exit status.
 #include "host/process_spawn.h"
+#include "host/sandbox.h"
 #include <cerrno>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
+
+// Children started without waiting. Each later start collects those that
+// have ended, so that a script starting many of them leaves no pile of
+// finished processes behind; only these pids are waited for, never others.
+static std::vector<pid_t> unwaited;
+
+static void CollectEnded() {
+    std::vector<pid_t> still;
+    for (pid_t pid : unwaited) {
+        int status;
+        if (waitpid(pid, &status, WNOHANG) == 0) still.push_back(pid);
+    }
+    unwaited.swap(still);
+}
 
 bool IsRunnableFile(const char* path) {
     struct stat info;
@@ -23,7 +39,11 @@ static int32_t WaitForExit(pid_t child) {
 }
 
 int32_t StartProgram(const char* path, char* const* argv, bool wait) {
+    if (Sandboxed()) return -1;  // a confined run starts no programs
+    CollectEnded();
     pid_t child;
     if (posix_spawn(&child, path, nullptr, nullptr, argv, environ) != 0) return -1;
-    return wait ? WaitForExit(child) : int32_t(child);
+    if (wait) return WaitForExit(child);
+    unwaited.push_back(child);
+    return int32_t(child);
 }

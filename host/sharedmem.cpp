@@ -63,7 +63,9 @@ void EventSemClose(void* at) {
 
 int EventSemPost(void* at) {
     sem_t* sem = static_cast<sem_t*>(at);
-    // An event stays posted however often it is posted.
+    // An event stays posted however often it is posted. The look and the
+    // post are not one step; a count that two posters raise to 2 is drained
+    // by the waiter's reset.
     int value = 0;
     if (sem_getvalue(sem, &value) == 0 && value > 0) return 0;
     return sem_post(sem) == 0 ? 0 : errno;

@@ -7,8 +7,9 @@
 namespace {
 
 constexpr int kDefaultColumns = 80, kDefaultRows = 25;
-// A terminal that has not answered a position query by then never will.
-constexpr int kAnswerWaitMs = 400;
+// A terminal that has not answered a position query by then never will; a
+// remote one on a slow link may well take a good part of a second.
+constexpr int kAnswerWaitMs = 1500;
 constexpr int kAnswerLimit = 64;
 
 bool queryUnanswered = false;   // asked once, got no answer: do not ask again

@@ -13,12 +13,22 @@ Expectations are comments in the script:
                            ({script} stands for the script's path); several
                            command lines each run and must each meet all
                            the expectations
+  // shell                 run zintu2 with no words (the interactive shell)
+                           in a folder holding the script and the files of
+                           NAME.files/; stdout must begin with the usage
+                           text, and the expectations are what follows it;
+                           {cwd} in an expectation stands for that folder
 Sibling files NAME.stdout / NAME.stderr, when present, must match byte for byte;
 NAME.stdin is fed to standard input. The script runs in a fresh temporary folder.
 """
 import os, re, shlex, shutil, subprocess, sys, tempfile
 
+USAGE_FIRST = 'Zintu2: Kro interpreter version'
+USAGE_LAST = '          Zintu2 printf("Hello World!\\n")'
+shell_mode = False
+
 def main():
+    global shell_mode
     exe, script = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     with open(script, 'rb') as f:
         text = f.read().decode('latin-1')
@@ -27,7 +37,7 @@ def main():
     commands = []
     env.pop('ZINTU_ESET', None)
     for line in text.splitlines():
-        m = re.search(r'//\s*(expect(?: error| stderr| exit)?|args|env|code|command(?=:))\b:?\s?(.*)$', line)
+        m = re.search(r'//\s*(expect(?: error| stderr| exit)?|args|env|code|command(?=:)|shell(?=\s*$))\b:?\s?(.*)$', line)
         if not m:
             continue
         kind, rest = m.group(1), m.group(2)
@@ -40,6 +50,9 @@ def main():
             k, _, v = rest.partition('=')
             env[k.strip()] = v
         elif kind == 'code': as_code = True
+        elif kind == 'shell':
+            shell_mode = True
+            commands.append([])
         elif kind == 'command':
             commands.append([w.replace('{script}', script) for w in shlex.split(rest)])
     if want_exit is None:
@@ -65,6 +78,11 @@ def main():
 
 def run_once(exe, words, stdin, env, base, want_out, want_err_codes, want_err_text, want_exit):
     work = tempfile.mkdtemp(prefix='kro-')
+    if shell_mode:
+        shutil.copy(base + '.kro', work)
+        if os.path.isdir(base + '.files'):
+            shutil.copytree(base + '.files', work, dirs_exist_ok=True)
+        want_out = [w.replace('{cwd}', os.path.realpath(work)) for w in want_out]
     try:
         p = subprocess.run([exe] + words, input=stdin, capture_output=True, cwd=work, env=env,
                            timeout=50)
@@ -73,6 +91,12 @@ def run_once(exe, words, stdin, env, base, want_out, want_err_codes, want_err_te
     out = p.stdout.decode('latin-1')
     err = p.stderr.decode('latin-1')
     problems = []
+    if shell_mode:
+        lines = out.split('\n')
+        if not out.startswith(USAGE_FIRST) or USAGE_LAST not in lines:
+            problems.append('stdout does not begin with the usage text')
+        else:
+            out = '\n'.join(lines[lines.index(USAGE_LAST) + 1:])
     if os.path.exists(base + '.stdout'):
         if p.stdout != open(base + '.stdout', 'rb').read():
             problems.append('stdout differs from %s.stdout' % base)

@@ -2,8 +2,7 @@
 // requested type, and the tests on values: defined, truth, null.
 #include <cstdio>
 #include <cstring>
-#include "eval/functiontable.h"
-#include "eval/interpreter.h"
+#include "frontend/instance.h"
 #include "frontend/errors.h"
 #include "values/conversions.h"
 #include "values/datablock_internal.h"
@@ -110,74 +109,19 @@ void PutByte(VarRef* ref, uint8_t value, int32_t i) { WriteElement(ref, KRO_BYTE
 void SetLongAt(VarRef* ref, int32_t value, int32_t i) { WriteElement(ref, KRO_INT, &value, i); }
 void SetFloatAt(VarRef* ref, double value, int32_t i) { WriteElement(ref, KRO_FLOAT, &value, i); }
 
-// --- naming an undefined variable for message 1607 ---------------------------
+// Naming a variable needs the frame's function record, which sits above the
+// values; the evaluator lends its search here, and without it a variable goes
+// unnamed (1608).
+static VariableNamer variableNamer = nullptr;
 
-namespace {
-
-constexpr size_t kNameLimit = 99;
-
-struct NameSearch {
-    const VarRef* target;
-    char path[kNameLimit + 1];
-};
-
-// Appends ".part" (or "part" at the start) to the path, cut at the limit.
-size_t AppendPart(char* path, size_t length, const char* part) {
-    if (length > 0 && length < kNameLimit) path[length++] = '.';
-    while (*part && length < kNameLimit) path[length++] = *part++;
-    path[length] = 0;
-    return length;
-}
-
-// Depth first through members of structure scalars; they form a tree since
-// structures are copied, never shared.
-bool FindWithin(NameSearch* s, size_t length, const char* name, const VarRef* candidate) {
-    if (!candidate || !name) return false;
-    size_t here = AppendPart(s->path, length, name);
-    if (candidate == s->target) return true;
-    if (candidate->block->type != KRO_STRUCT || !IsScalarRef(candidate)) return false;
-    MemberList* list = GetMembers(candidate);
-    for (Member* m = list ? list->first : nullptr; m; m = m->next)
-        if (FindWithin(s, here, m->name, m->ref)) return true;
-    return false;
-}
-
-bool FindInList(NameSearch* s, const VarList* list) {
-    for (; list; list = list->parent)
-        for (const VarEntry* e = list->head; e; e = e->next)
-            if (FindWithin(s, 0, e->name, e->ref)) return true;
-    return false;
-}
-
-bool FindInFrame(NameSearch* s, const Interpreter* frame) {
-    const FunctionRecord* f = frame->function;
-    if (!f || f->kind != FUNCTION_SCRIPT || !frame->locals || !f->names) return false;
-    // names[] holds the parameters (last first) before the locals; only the
-    // locals have slots in frame->locals.
-    for (int32_t i = 0; i < f->nameCount; i++) {
-        const VarRef* candidate = nullptr;
-        if (i >= f->paramCount) {
-            candidate = frame->locals[i - f->paramCount];
-        } else {
-            uint32_t arg = static_cast<uint32_t>(f->paramCount - 1 - i);
-            if (frame->argRefs && arg < frame->argCount) candidate = frame->argRefs[arg];
-        }
-        if (FindWithin(s, 0, f->names[i], candidate)) return true;
-    }
-    return false;
-}
-
-}  // namespace
+void SetVariableNamer(VariableNamer namer) { variableNamer = namer; }
 
 int CheckDefined(const VarRef* ref, Interpreter* interp) {
     if (ref->block->type != KRO_UNKNOWN) return 1;
     if (!interp) return 0;
-    NameSearch search;
-    search.target = ref;
-    search.path[0] = 0;
-    if (FindInFrame(&search, interp) || FindInList(&search, interp->globals) ||
-        FindInList(&search, interp->environment))
-        ReportError(interp, MSG_1607, search.path);
+    char path[kVariableNameLimit + 1] = "";
+    if (variableNamer && variableNamer(interp, ref, path))
+        ReportError(interp, MSG_1607, path);
     else
         ReportError(interp, MSG_1608);
     return 0;

@@ -1,11 +1,10 @@
 // Literals from text: quoted characters with their escapes, brace lists of
 // numbers, and ParseLiteral, which picks the parser and assigns the value.
+#include "values/characters.h"
 #include "values/conversions.h"
 #include "values/datablock.h"
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 const char* SkipBlanks(const char* p) {
     while (IsBlank(*p)) p++;

@@ -127,6 +127,11 @@ inline char* GetStringPtr(const VarRef* ref) { return static_cast<char*>(GetElem
 void* GetDataPtr(const VarRef* ref);
 
 int CheckDefined(const VarRef* ref, Interpreter* interp);
+// How CheckDefined names the variable in its message: the path (at most
+// kVariableNameLimit characters) of `target` seen from the frame, or false.
+constexpr size_t kVariableNameLimit = 99;
+using VariableNamer = bool (*)(Interpreter* frame, const VarRef* target, char* path);
+void SetVariableNamer(VariableNamer namer);
 int GetBool(const VarRef* ref, Interpreter* interp, int* truth);
 int IsNullOrZero(const VarRef* ref);
 int32_t GetSpan(const VarRef* ref, int32_t* lowest);

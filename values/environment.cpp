@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include "frontend/errors.h"
+#include "host/environment.h"
 #include "values/varlist.h"
-
-extern char** environ;
 
 namespace {
 
@@ -44,20 +43,20 @@ bool Matches(const char* s, const char* name, int32_t length) {
 
 void InitEnvTable(EnvTable* table, char** strings, bool publish) {
     memset(table, 0, sizeof(EnvTable));
-    char** source = strings ? strings : environ;
+    char** source = strings ? strings : ProcessEnvironment();
     table->vars = CopyStrings(source, &table->count);
     table->capacity = table->count;
     table->startVars = CopyStrings(source, &table->startCount);
     if (publish) {
-        if (!publishedTable) originalEnviron = environ;
+        if (!publishedTable) originalEnviron = ProcessEnvironment();
         publishedTable = table;
         PublishEnv(table);
     }
 }
 
 void FreeEnvTable(EnvTable* table) {
-    if (publishedTable == table || environ == table->vars) {
-        environ = originalEnviron;
+    if (publishedTable == table || ProcessEnvironment() == table->vars) {
+        SetProcessEnvironment(originalEnviron);
         publishedTable = nullptr;
     }
     FreeStrings(table->vars, table->count);
@@ -107,7 +106,7 @@ void AddEnvString(EnvTable* table, const char* name, size_t nameLength, const ch
 }
 
 void PublishEnv(EnvTable* table) {
-    if (publishedTable == table) environ = table->vars;
+    if (publishedTable == table) SetProcessEnvironment(table->vars);
 }
 
 VarList* CreateEnvironmentList(char** strings, bool publish) {

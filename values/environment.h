@@ -39,8 +39,5 @@ void UpdateEnvironment(VarList* environment);
 int WriteESetFile(VarList* environment, Interpreter* interp, const char* fileName);
 // The built-in's work: WriteESetFile on the instance's environment.
 int ESet(Interpreter* interp, const char* fileName);
-// The built-in handler of ESet (one argument, an array of characters), for
-// the system services table.
-void LibESet(Interpreter* frame);
 // At the end of the root: the update file named by ZINTU_ESET, if any.
 void WriteESetAtEnd(Interpreter* root);

@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include "eval/interpreter.h"
+#include "frontend/instance.h"
+#include "host/sandbox.h"
 #include "frontend/errors.h"
 #include "values/conversions.h"
 #include "values/datablock.h"
@@ -167,7 +168,7 @@ void UpdateEnvironment(VarList* environment) {
 
 int WriteESetFile(VarList* environment, Interpreter* interp, const char* fileName) {
     UpdateEnvironment(environment);
-    FILE* f = fopen(fileName, "w");
+    FILE* f = SandboxAllowsPath(fileName) ? fopen(fileName, "w") : nullptr;
     if (!f) {
         ReportError(interp, MSG_6002, fileName);
         return 0;

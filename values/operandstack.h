@@ -2,7 +2,7 @@
 // and the operators that the evaluator applies on it.
 #pragma once
 #include <cstdint>
-#include "frontend/token.h"
+#include "frontend/tokencode.h"
 
 struct Interpreter;
 struct VarRef;

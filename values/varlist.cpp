@@ -3,7 +3,8 @@
 // names without a lower-case letter are environment variables.
 #include "values/varlist.h"
 #include <cstdlib>
-#include "eval/interpreter.h"
+#include <cstring>
+#include "frontend/instance.h"
 #include "frontend/errors.h"
 #include "values/datablock.h"
 
@@ -34,6 +35,8 @@ void InitVarList(VarList* list, VarList* parent) {
     list->tail = &list->head;
     list->parent = parent;
     list->envTable = nullptr;
+    list->named = 0;
+    InitNameIndex(&list->index);
 }
 
 void FreeVarList(VarList* list) {
@@ -49,16 +52,31 @@ void FreeVarList(VarList* list) {
     }
     list->head = nullptr;
     list->tail = &list->head;
+    list->named = 0;
+    FreeNameIndex(&list->index);
+}
+
+// The index is built when the list first grows long, and kept up from then.
+void LinkEntry(VarList* list, VarEntry* e) {
+    e->next = nullptr;
+    *list->tail = e;
+    list->tail = &e->next;
+    if (!e->name) return;
+    list->named++;
+    if (list->index.capacity) {
+        AddIndexedName(&list->index, e->name, e);
+    } else if (list->named >= kIndexedFrom) {
+        for (VarEntry* old = list->head; old; old = old->next)
+            if (old->name) AddIndexedName(&list->index, old->name, old);
+    }
 }
 
 VarEntry* AppendEntry(VarList* list, int kind, char* name, VarRef* ref) {
     VarEntry* e = static_cast<VarEntry*>(CheckedAlloc(sizeof(VarEntry)));
-    e->next = nullptr;
     e->name = name;
     e->ref = ref;
     e->kind = kind;
-    *list->tail = e;
-    list->tail = &e->next;
+    LinkEntry(list, e);
     return e;
 }
 
@@ -70,10 +88,19 @@ VarRef* CreateVar(VarList* list, const char* name) {
     return ref;
 }
 
+VarEntry* FindEntry(const VarList* list, const char* name) {
+    if (list->index.capacity)
+        return static_cast<VarEntry*>(FindIndexedName(&list->index, name, strlen(name)));
+    for (VarEntry* e = list->head; e; e = e->next)
+        if (e->name && NamesEqual(e->name, name)) return e;
+    return nullptr;
+}
+
 VarRef* FindVar(const VarList* list, const char* name) {
+    if (!name) return nullptr;
     for (; list; list = list->parent)
-        for (const VarEntry* e = list->head; e; e = e->next)
-            if (e->name && NamesEqual(e->name, name)) return e->ref;
+        if (list->named)
+            if (VarEntry* e = FindEntry(list, name)) return e->ref;
     return nullptr;
 }
 

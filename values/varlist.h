@@ -2,6 +2,7 @@
 // searched through parent links with names compared regardless of case.
 #pragma once
 #include <cstdint>
+#include "values/nameindex.h"
 
 struct VarRef;
 struct Interpreter;
@@ -25,6 +26,8 @@ struct VarList {
     VarEntry** tail;
     VarList* parent;
     EnvTable* envTable;
+    uint32_t named;    // entries with a name
+    NameIndex index;   // first entry of each name, once the list is long
 };
 
 // Defined and set by the driver when the program comes from a bound
@@ -34,6 +37,10 @@ extern bool RunningBoundProgram;
 void InitVarList(VarList* list, VarList* parent);
 void FreeVarList(VarList* list);
 VarEntry* AppendEntry(VarList* list, int kind, char* name, VarRef* ref);
+// Appends an entry taken out of another list.
+void LinkEntry(VarList* list, VarEntry* entry);
+// The first entry of the name in this list only (parents are not searched).
+VarEntry* FindEntry(const VarList* list, const char* name);
 VarRef* CreateVar(VarList* list, const char* name);
 VarRef* FindVar(const VarList* list, const char* name);
 const char* NameOfVar(const VarList* list, const VarRef* ref);

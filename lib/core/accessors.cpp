@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include "frontend/errors.h"
 #include "eval/calls.h"
-#include "eval/functiontable.h"
+#include "frontend/functiontable.h"
 #include "lib/core/library.h"
 #include "values/environment.h"
 #include "values/operandstack.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include "frontend/errors.h"
-#include "eval/functiontable.h"
+#include "frontend/functiontable.h"
 #include "lib/core/library.h"
 #include "values/operandstack.h"
 #include "values/varlist.h"

@@ -1,11 +1,8 @@
 // Built-ins that run code: Interpret (Kro code or a program from a string),
 // suspend, Bound; and function, which calls a function named at run time.
-#include <time.h>
-
-#include <cerrno>
-
 #include "eval/calls.h"
 #include "eval/interpreter.h"
+#include "host/clock.h"
 #include "lib/core/datalib.h"
 #include "lib/core/library.h"
 #include "values/varlist.h"
@@ -38,9 +35,7 @@ void LibSuspend(Interpreter* frame) {
     if (!ms) return;
     int32_t n = GetLong(ms);
     if (n <= 0) return;
-    timespec wait{n / 1000, (n % 1000) * 1000000L};
-    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-    }
+    SleepMilliseconds(n);
 }
 
 void LibBound(Interpreter* frame) { ReturnLong(frame, RunningBoundProgram ? 1 : 0); }

@@ -1,9 +1,10 @@
-// Registration of the built-in tables in an instance, their inheritance by
-// nested instances, lookup by name and the guarded call of a handler.
+// Registration of a built-in table in an instance, inheritance by nested
+// instances, lookup by name and the guarded call of a handler; the evaluator
+// reaches these through the hooks installed with the table list.
 #include "lib/core/library.h"
 #include <cstdlib>
 #include "frontend/errors.h"
-#include "lib/std/stdio_state.h"
+#include "frontend/functiontable.h"
 
 namespace {
 
@@ -18,13 +19,6 @@ bool SameName(const char* a, const char* b) {
     }
 }
 
-// A missing (weak) table is skipped, so the program runs before all tables
-// are written.
-void RegisterIfPresent(Interpreter* frame, const LibFunction* table, LibInit init,
-                       LibCleanup cleanup) {
-    if (table) RegisterLibrary(frame, table, init, cleanup);
-}
-
 }  // namespace
 
 void RegisterLibrary(Interpreter* frame, const LibFunction* table, LibInit init,
@@ -36,39 +30,6 @@ void RegisterLibrary(Interpreter* frame, const LibFunction* table, LibInit init,
     entry->next = frame->libraries;
     frame->libraries = entry;
     entry->data = init ? init(frame, nullptr) : nullptr;
-}
-
-// Constants of each group live in constants.cpp.
-void DefineDataLibraryConstants(Interpreter* frame);
-void DefineSystemConstants(Interpreter* frame);
-void DefineStdioConstants(Interpreter* frame);
-void DefineUtilityConstants(Interpreter* frame);
-void DefineTimeConstants(Interpreter* frame);
-
-void RegisterBuiltinTables(Interpreter* root) {
-    DefineConstant(root, "_OS2_", 1);
-    DefineDataLibraryConstants(root);
-    RegisterIfPresent(root, DataLibraryTable, DataLibraryInit, nullptr);
-    RegisterIfPresent(root, KeyboardTable, nullptr, nullptr);
-    RegisterIfPresent(root, CtypeTable, nullptr, nullptr);
-    RegisterIfPresent(root, MathTable, nullptr, nullptr);
-    DefineText(root, "errno", "__errno()");
-    RegisterIfPresent(root, DiagnosticsTable, nullptr, nullptr);
-    DefineSystemConstants(root);
-    RegisterIfPresent(root, SystemTable, SystemInit, SystemCleanup);
-    RegisterIfPresent(root, VarArgsTable, nullptr, nullptr);
-    DefineStdioConstants(root);
-    RegisterIfPresent(root, StdioTable, StdioInit, StdioCleanup);
-    DefineUtilityConstants(root);
-    RegisterIfPresent(root, UtilitiesTable, nullptr, nullptr);
-    RegisterIfPresent(root, StringsTable, StringsInit, StringsCleanup);
-    DefineTimeConstants(root);
-    RegisterIfPresent(root, TimeTable, TimeInit, nullptr);
-}
-
-void RegisterShellTable(Interpreter* root) {
-    DefineConstant(root, "_SHELL_", 1);
-    RegisterIfPresent(root, ShellTable, nullptr, nullptr);
 }
 
 void InheritLibraries(Interpreter* record, const Interpreter* parent) {
@@ -107,6 +68,12 @@ const LibFunction* FindLibraryFunction(const Interpreter* frame, const char* nam
     }
     if (owner) *owner = nullptr;
     return nullptr;
+}
+
+FunctionRecord* NewBuiltinRecord(const Interpreter* frame, const char* name) {
+    LibraryEntry* owner = nullptr;
+    const LibFunction* entry = FindLibraryFunction(frame, name, &owner);
+    return entry ? NewBuiltinFunction(entry->name, entry, owner ? owner->data : nullptr) : nullptr;
 }
 
 void CallLibraryFunction(Interpreter* frame, const LibFunction* entry, void* libraryData) {

@@ -77,14 +77,10 @@ void* StringsInit(Interpreter* frame, void* inherited);
 void StringsCleanup(Interpreter* frame, void* data);
 extern const LibFunction TimeTable[];                         // init
 void* TimeInit(Interpreter* frame, void* inherited);
-extern const LibFunction ShellTable[] TABLE_PENDING;          // shell only
+extern const LibFunction ShellTable[];                        // shell only
 
 // --- registration -----------------------------------------------------------
-// Defines _OS2_ and registers every table with its constants, in the order
-// lookups rely on; called once by CreateRootInterpreter.
-void RegisterBuiltinTables(Interpreter* root);
-// Defines _SHELL_ and registers the shell table (the shell, at its start).
-void RegisterShellTable(Interpreter* root);
+// The list of tables of a root instance: lib/os2/builtin_tables.h.
 void RegisterLibrary(Interpreter* frame, const LibFunction* table, LibInit init,
                      LibCleanup cleanup);
 // InitFrame of an instance: each entry of the parent's list registered again
@@ -96,6 +92,8 @@ void FreeLibraries(Interpreter* record);
 // instance's tables, newest first; `owner` receives its LibraryEntry.
 const LibFunction* FindLibraryFunction(const Interpreter* frame, const char* name,
                                        LibraryEntry** owner);
+// FindFunction's fallback: a new record for the built-in named `name`, or null.
+FunctionRecord* NewBuiltinRecord(const Interpreter* frame, const char* name);
 // CallFunction for a built-in: the count check (5001), then the handler with
 // frame->libraryData set. The frame is the call's own, made by InitFrame.
 void CallLibraryFunction(Interpreter* frame, const LibFunction* entry, void* libraryData);

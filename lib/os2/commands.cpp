@@ -6,8 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
-#include "driver/commandline.h"
-#include "driver/sourcefiles.h"
+#include "frontend/commandwords.h"
+#include "values/characters.h"
+#include "frontend/sourcefiles.h"
 #include "eval/interpreter.h"
 #include "frontend/errors.h"
 #include "host/process_spawn.h"

@@ -1,7 +1,7 @@
 // The keyboard table: getch, getche and kbhit, with the scan code of an
 // extended key kept for the next getch.
 #include <cstdio>
-#include "driver/signals.h"
+#include "host/signals.h"
 #include "host/terminal.h"
 #include "lib/core/library.h"
 #include "lib/os2/console.h"
@@ -14,6 +14,9 @@ int pendingScanCode = 0;
 // A break or a termination ends the wait (the program stops at its next
 // statement); other signals, such as a window resize, do not.
 Key WaitForKey() {
+    // A question written without a line break is on the screen before the
+    // answer is awaited.
+    fflush(stdout);
     EnterRawMode();
     Key key;
     do {

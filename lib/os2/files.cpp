@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "driver/sourcefiles.h"
+#include "frontend/sourcefiles.h"
 #include "host/files_directory.h"
 #include "lib/core/library.h"
 #include "lib/os2/os2lib.h"

@@ -73,7 +73,7 @@ uint32_t QueryInCompanion(Interpreter* frame, PmConnection* c, ModuleEntry* modu
 void ModuleBaseName(const char* name, char* out, uint32_t size) {
     const char* start = name;
     for (const char* p = name; *p; p++)
-        if (*p == '/' || *p == '\\' || *p == ':') start = p + 1;
+        if (*p == '/' || *p == '\\') start = p + 1;
     const char* dot = strrchr(start, '.');
     size_t length = dot ? size_t(dot - start) : strlen(start);
     if (length > size - 1) length = size - 1;

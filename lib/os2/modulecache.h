@@ -4,8 +4,9 @@
 #include <cstdint>
 #include "lib/os2/os2state.h"
 
-// The cache key of a module name: the text after the last '/' or '\' (or
-// ':'), cut at its last '.'. Writes at most size - 1 characters.
+// The cache key of a module name: the text after the last '/' or '\', cut
+// at its last '.' (':' names no drive here). Writes at most size - 1
+// characters.
 void ModuleBaseName(const char* name, char* out, uint32_t size);
 // The cached or newly loaded module; raises 6200 and returns null when it
 // cannot be loaded.

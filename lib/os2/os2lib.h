@@ -6,6 +6,8 @@
 struct Interpreter;
 struct VarRef;
 
+// ESet(name): the environment update file written on the program's request.
+void LibESet(Interpreter* frame);
 void LibSpawn(Interpreter* frame);
 void LibProcessList(Interpreter* frame);
 void LibInfo(Interpreter* frame);

@@ -4,7 +4,6 @@
 #include "lib/os2/console.h"
 #include "lib/os2/os2builtins.h"
 #include "lib/os2/os2lib.h"
-#include "values/environment.h"
 
 extern const LibFunction SystemTable[] = {
     {"asm", LibAsm, 1, 7},

@@ -2,10 +2,10 @@
 // their validation, and the redirection of the three standard streams.
 #include "lib/std/stdio_state.h"
 #include <stdio_ext.h>
-#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include "frontend/errors.h"
+#include "host/files.h"
 #include "lib/core/library.h"
 #include "values/datablock.h"
 #include "values/varlist.h"
@@ -147,7 +147,7 @@ void RemoveOpenFile(FileRef* file) {
 bool RedirectStdStream(StdioState* state, int which, const char* name, const char* mode) {
     StdStreamEntry* e = &state->standard[which];
     SettleStream(e->stream, which);
-    if (e->savedFd < 0) e->savedFd = dup(fileno(e->stream));
+    if (e->savedFd < 0) e->savedFd = KeepStreamFile(e->stream);
     if (!freopen(name, mode, e->stream)) {
         PutBackStdStream(state, which);
         return false;
@@ -161,13 +161,12 @@ void PutBackStdStream(StdioState* state, int which) {
     StdStreamEntry* e = &state->standard[which];
     if (e->savedFd < 0) return;
     // A failed freopen has closed the stream: give it a file again first.
-    if (fileno(e->stream) < 0 && !freopen("/dev/null", e->mode, e->stream)) {
+    if (StreamHasNoFile(e->stream) && !freopen("/dev/null", e->mode, e->stream)) {
         if (!freopen(ConsoleDevice, e->mode, e->stream)) return;
     } else {
         SettleStream(e->stream, which);
     }
-    dup2(e->savedFd, fileno(e->stream));
-    close(e->savedFd);
+    RestoreStreamFile(e->stream, e->savedFd);
     e->savedFd = -1;
     clearerr(e->stream);
     if (OwnsName(state, which)) free(e->redirectedName);

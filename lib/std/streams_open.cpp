@@ -1,12 +1,12 @@
 // Opening and closing streams (fopen, freopen, fclose, tmpfile) and the
 // file-name built-ins remove, rename and tmpnam.
-#include <sys/types.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 
+#include "host/files.h"
+#include "host/process_list.h"
+#include "host/sandbox.h"
 #include "lib/core/library.h"
 #include "lib/std/stdio_state.h"
 #include "lib/std/streams.h"
@@ -49,7 +49,7 @@ void TrimAppendEnd(FILE* stream) {
     int c = fgetc(stream);
     if (last >= 0 && (c == 0x1A || c == '\r')) {
         fflush(stream);
-        if (ftruncate(fileno(stream), last) != 0) clearerr(stream);
+        if (!TruncateStreamFile(stream, last)) clearerr(stream);
     }
     fseek(stream, 0, SEEK_END);
 }
@@ -61,7 +61,8 @@ void LibFopen(Interpreter* frame) {
     char working[MODE_BUFFER];
     StdioState* state = CurrentStdio(frame);
     FILE* stream = nullptr;
-    if (name[0] && state && WorkingMode(mode, working)) stream = fopen(name, working);
+    if (name[0] && state && SandboxAllowsPath(name) && WorkingMode(mode, working))
+        stream = fopen(name, working);
     if (!stream) {
         ReturnLong(frame, 0);
         return;
@@ -78,7 +79,7 @@ void LibFreopen(Interpreter* frame) {
     FileRef file;
     if (!GetFileArg(frame, 2, &file)) return;
     char working[MODE_BUFFER];
-    if (!WorkingMode(mode, working)) {
+    if (!SandboxAllowsPath(name) || !WorkingMode(mode, working)) {
         ReturnLong(frame, 0);
         return;
     }
@@ -123,7 +124,9 @@ void LibTmpfile(Interpreter* frame) {
 
 void LibRemove(Interpreter* frame) {
     VarRef* name = GetArg(frame, 0, CHECK_TEXT);
-    if (name) ReturnLong(frame, remove(GetStringPtr(name)));
+    if (!name) return;
+    const char* path = GetStringPtr(name);
+    ReturnLong(frame, SandboxAllowsPath(path) ? remove(path) : -1);
 }
 
 void LibRename(Interpreter* frame) {
@@ -131,7 +134,10 @@ void LibRename(Interpreter* frame) {
     if (!from) return;
     VarRef* to = GetArg(frame, 1, CHECK_TEXT);
     if (!to) return;
-    ReturnLong(frame, rename(GetStringPtr(from), GetStringPtr(to)) == 0 ? 0 : -1);
+    const char* oldName = GetStringPtr(from);
+    const char* newName = GetStringPtr(to);
+    bool allowed = SandboxAllowsPath(oldName) && SandboxAllowsPath(newName);
+    ReturnLong(frame, allowed && rename(oldName, newName) == 0 ? 0 : -1);
 }
 
 namespace {
@@ -143,8 +149,8 @@ void MakeTemporaryName(char* out, size_t size) {
     const char* dir = getenv("TMPDIR");
     if (!dir || !dir[0]) dir = "/tmp";
     do {
-        snprintf(out, size, "%s/kro%ld.%u", dir, static_cast<long>(getpid()), counter++);
-    } while (access(out, F_OK) == 0);
+        snprintf(out, size, "%s/kro%ld.%u", dir, static_cast<long>(OwnProcessId()), counter++);
+    } while (FileExists(out));
 }
 
 }  // namespace

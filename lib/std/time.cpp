@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include "host/clock.h"
 #include "lib/core/library.h"
 #include "lib/std/strings.h"
 #include "lib/std/time_tm.h"
@@ -65,9 +66,8 @@ bool WriteTm(Interpreter* frame, VarRef* structure, struct tm* tm) {
 }
 
 int64_t NowHundredths() {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (int64_t)now.tv_sec * 100 + now.tv_nsec / 10000000;
+    ClockReading now = MonotonicClockNow();
+    return now.seconds * 100 + now.nanoseconds / 10000000;
 }
 
 bool TimeArg(Interpreter* frame, time_t* t) {

@@ -3,6 +3,7 @@
 #include "lib/std/utilities.h"
 #include <ctime>
 #include "frontend/errors.h"
+#include "host/clock.h"
 #include "lib/core/library.h"
 #include "values/operandstack.h"
 
@@ -15,6 +16,8 @@ static void LibRand(Interpreter* frame) {
     ReturnLong(frame, (int32_t)((randomState >> 16) & 0x7FFF));
 }
 
+void SeedRandom(uint32_t seed) { randomState = seed; }
+
 // Without a seed: the hundredths of the current second mixed with the time.
 static void LibSrand(Interpreter* frame) {
     if (ArgCount(frame) == 1) {
@@ -23,9 +26,8 @@ static void LibSrand(Interpreter* frame) {
         randomState = (uint32_t)GetLong(seed);
         return;
     }
-    struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    randomState = (uint32_t)(now.tv_nsec / 10000000) ^ (uint32_t)now.tv_sec;
+    ClockReading now = WallClockNow();
+    randomState = (uint32_t)(now.nanoseconds / 10000000) ^ (uint32_t)now.seconds;
 }
 
 // abs of the lowest integer stays the lowest integer, as the 32-bit

@@ -5,6 +5,10 @@
 
 struct Interpreter;
 
+// Puts rand's sequence back to its start value 1 (a process that runs many
+// programs, such as the fuzzing harness, gives each the same sequence).
+void SeedRandom(uint32_t seed);
+
 void LibAtoi(Interpreter* frame);
 void LibAtof(Interpreter* frame);
 void LibStrtol(Interpreter* frame);

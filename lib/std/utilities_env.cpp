@@ -4,19 +4,18 @@
 #include <cstring>
 #include <string>
 #include "frontend/errors.h"
+#include "host/environment.h"
 #include "lib/core/library.h"
 #include "lib/std/strings.h"
 #include "lib/std/utilities.h"
 #include "values/environment.h"
-
-extern char** environ;
 
 // The names of the environment in its order, then one element left an empty
 // array to mark the end.
 static void ReturnEnvironmentNames(Interpreter* frame) {
     VarRef* names = NewVar(KRO_BYTE, 2);
     int32_t count = 0;
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; entry++) {
+    for (char** entry = ProcessEnvironment(); entry != nullptr && *entry != nullptr; entry++) {
         const char* equals = strchr(*entry, '=');
         if (equals == nullptr || equals == *entry) continue;
         std::string name(*entry, (size_t)(equals - *entry));

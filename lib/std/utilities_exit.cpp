@@ -1,5 +1,5 @@
 // Ending the program: exit, atexit and abort.
-#include "driver/signals.h"
+#include "host/signals.h"
 #include "eval/calls.h"
 #include "frontend/errors.h"
 #include "lib/core/library.h"

@@ -197,6 +197,9 @@ class Session:
             if time.monotonic() > end:
                 raise AssertionError('the terminal never went raw; screen:\n' + self.screen.text())
             self.pump(0.02)
+        # What was written before the mode changed is waiting to be read.
+        while self.pump(0.02):
+            pass
 
     def type(self, data):
         os.write(self.master, data if isinstance(data, bytes) else data.encode('latin-1'))

@@ -123,7 +123,7 @@ class KeyTest(unittest.TestCase):
             ' ScreenCursor(0, 5); printf("clamped %d %d now %d %d\\n", q.col, q.row, r.col, r.row);'
             ' getch(); ScreenClear(); printf("clean"); getch(); }',
             cols=100, rows=30)
-        s.wait_text('clamped')
+        s.wait_text('now 3 2')
         lines = s.screen.text().split('\n')
         self.assertEqual(lines[0], 'size 100 30')
         self.assertEqual(lines[1], 'at 0 1')

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdlib>
 #include <string>
-#include "eval/functiontable.h"
+#include "frontend/functiontable.h"
 #include "eval/interpreter.h"
 #include "frontend/macros.h"
 #include "frontend/token.h"

@@ -1,7 +1,7 @@
 // The break handler only raises the flags that the interpreter polls.
 #include <gtest/gtest.h>
 #include <csignal>
-#include "driver/signals.h"
+#include "host/signals.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "driver/commandline.h"
-#include "driver/sourcefiles.h"
+#include "frontend/sourcefiles.h"
 #include "lib/os2/commands.h"
 #include "helpers.h"
 #include "tempdir.h"

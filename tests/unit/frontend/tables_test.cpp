@@ -1,5 +1,6 @@
 // The macro table chain and the function table's replace and pile-up rules.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include "helpers.h"
 
 namespace {
@@ -25,6 +26,30 @@ TEST(MacroTable, ChainCaseAndReplacement) {
     EXPECT_EQ(child->entries->next, nullptr);  // replaced, not added
     DefineMacroFloat(parent, "BIG", 1e308);
     EXPECT_EQ(strlen(FindMacro(parent, "BIG")), 316u);
+    FreeMacroTable(child);
+    FreeMacroTable(parent);
+}
+
+// A table as long as the library's is searched by hash, with the same
+// answers: any case, the nearest table first, redefinition in place.
+TEST(MacroTable, LongTablesKeepTheRules) {
+    MacroTable* parent = CreateMacroTable(nullptr);
+    MacroTable* child = CreateMacroTable(parent);
+    for (int i = 0; i < 2000; i++) {
+        char name[16];
+        snprintf(name, sizeof name, "M%d", i);
+        DefineMacroInt(parent, name, i);
+        if (i % 2) DefineMacroInt(child, name, -i);
+    }
+    EXPECT_STREQ(FindMacro(child, "m1999"), "-1999");
+    EXPECT_STREQ(FindMacro(child, "m1998"), "1998");
+    EXPECT_STREQ(FindMacroN(child, "M77xyz", 3), "-77");
+    EXPECT_EQ(FindMacro(child, "M2000"), nullptr);
+    DefineMacro(parent, "m0", 2, "zero", 4);
+    EXPECT_STREQ(FindMacro(child, "M0"), "zero");
+    int count = 0;
+    for (const MacroEntry* e = parent->entries; e; e = e->next) count++;
+    EXPECT_EQ(count, 2000);
     FreeMacroTable(child);
     FreeMacroTable(parent);
 }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "eval/functiontable.h"
+#include "frontend/functiontable.h"
 #include "eval/interpreter.h"
 #include "lib/core/library.h"
 #include "values/datablock.h"

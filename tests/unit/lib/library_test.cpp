@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frame_helpers.h"
+#include "lib/os2/builtin_tables.h"
 #include "frontend/macros.h"
 #include "values/varlist.h"
 

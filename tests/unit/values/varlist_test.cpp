@@ -1,6 +1,8 @@
 // Variable lists: creation order, case-insensitive lookup through parents,
 // environment names, aliases and freeing.
 #include "values/varlist.h"
+#include <string>
+#include <vector>
 #include "value_helpers.h"
 
 TEST(VarList, LookupIgnoresCaseAndFollowsParents) {
@@ -43,6 +45,33 @@ TEST(VarList, EntriesKeepCreationOrder) {
     FreeVarList(&list);
     EXPECT_EQ(list.head, nullptr);
     EXPECT_EQ(list.tail, &list.head);
+}
+
+// Past a handful of names the list is searched by hash; the answers must be
+// those of the walk: first match, any letter case, names added later found.
+TEST(VarList, LongListsFindWhatAWalkWould) {
+    VarList outer, list;
+    InitVarList(&outer, nullptr);
+    InitVarList(&list, &outer);
+    VarRef* onlyOuter = CreateVar(&outer, "outerName");
+    std::vector<VarRef*> refs;
+    for (int i = 0; i < 3000; i++) refs.push_back(CreateVar(&list, std::to_string(i).insert(0, "name").c_str()));
+    VarRef* duplicate = CreateVar(&list, "NAME17");
+    CreateVar(&list, nullptr);
+    struct Case { const char* name; VarRef* found; } cases[] = {
+        {"name0", refs[0]}, {"NAME17", refs[17]}, {"nAmE2999", refs[2999]},
+        {"name3000", nullptr}, {"name", nullptr}, {"name29990", nullptr},
+        {"OUTERNAME", onlyOuter},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FindVar(&list, c.name), c.found) << c.name;
+    EXPECT_NE(duplicate, refs[17]);
+    EXPECT_EQ(FindEntry(&list, "outername"), nullptr);  // this list only
+    FreeVarList(&list);
+    EXPECT_EQ(FindVar(&list, "name5"), nullptr);
+    VarRef* again = CreateVar(&list, "name5");
+    EXPECT_EQ(FindVar(&list, "NAME5"), again);
+    FreeVarList(&list);
+    FreeVarList(&outer);
 }
 
 TEST(VarList, AliasListLeavesOwnersIntact) {

@@ -1,6 +1,6 @@
 // The break handler: Ctrl+C (SIGINT), Ctrl+Break (SIGQUIT) and termination
 // (SIGTERM) only raise flags that the interpreter polls.
-#include "driver/signals.h"
+#include "host/signals.h"
 #include "host/terminal.h"
 
 volatile sig_atomic_t BreakRequested = 0;

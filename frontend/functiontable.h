@@ -56,6 +56,8 @@ void FreeFunctionTable(FunctionTable* table);
 FunctionRecord* NewScriptFunction(const char* name, Token* code);
 FunctionRecord* NewBuiltinFunction(const char* name, const LibFunction* entry, void* libraryData);
 void FreeFunctionRecord(FunctionRecord* record);
+// How FreeFunctionRecord frees a script's compiled form (set by the evaluator).
+void SetCompiledRelease(void (*release)(CompiledFunction* code));
 
 // Adds at the head. A record of the same name (ignoring case) is replaced,
 // except that script records whose name begins with ':' pile up.

@@ -1,11 +1,13 @@
 // SourceInput: the line reader of files and texts, with the section filters
 // of command files and #include, and the opened-files list of a translation.
-#include "driver/sourcefiles.h"
+#include "frontend/sourcefiles.h"
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
-#include "driver/commandline.h"
+#include "frontend/commandwords.h"
+#include "values/characters.h"
 #include "frontend/errors.h"
+#include "host/sandbox.h"
 
 // --- SourceInput --------------------------------------------------------------
 
@@ -118,6 +120,8 @@ SourceInput* OpenSourceFile(Interpreter* interp, SourceInput* parent, const char
         s->file = stdin;
         s->isStdin = true;
         *ok = true;
+    } else if (!SandboxAllowsPath(asked)) {
+        // A confined run reads source only from its scratch directory.
     } else if (char* path = FindSourcePath(parent, asked)) {
         if (const char* seen = AlreadyOpened(bottom, path)) {
             s->fileName = seen;

@@ -1,5 +1,6 @@
 // The ESet built-in: the update file written on the program's request.
 #include "lib/core/library.h"
+#include "lib/os2/os2lib.h"
 #include "values/environment.h"
 
 void LibESet(Interpreter* frame) {

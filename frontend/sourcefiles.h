@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include "host/files.h"
 
 struct Interpreter;
 
@@ -50,7 +51,6 @@ struct SourceInput {
     bool isStdin;
 };
 
-bool IsRegularFile(const char* path);
 // A new absolute path, "." and ".." removed lexically.
 char* AbsolutePath(const char* path);
 

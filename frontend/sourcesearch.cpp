@@ -1,14 +1,13 @@
 // Finding source: SplitPath and SearchFile along directory lists with
 // case-insensitive names.
-#include "driver/sourcefiles.h"
+#include "frontend/sourcefiles.h"
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include "driver/commandline.h"
+#include "frontend/commandwords.h"
+#include "values/characters.h"
 #include "frontend/errors.h"
+#include "host/files.h"
 
 PathParts SplitPath(const char* path) {
     PathParts parts = {};
@@ -27,11 +26,6 @@ PathParts SplitPath(const char* path) {
 }
 
 // --- paths ------------------------------------------------------------------
-
-bool IsRegularFile(const char* path) {
-    struct stat info;
-    return stat(path, &info) == 0 && S_ISREG(info.st_mode);
-}
 
 // Collapses "." and ".." and doubled separators of an absolute path.
 static void NormalizeInPlace(char* path) {
@@ -63,7 +57,7 @@ char* AbsolutePath(const char* path) {
     if (path[0] == '/') {
         result = CheckedStrdup(path);
     } else {
-        char* cwd = getcwd(nullptr, 0);
+        char* cwd = WorkingDirectory();
         const char* base = cwd ? cwd : ".";
         size_t b = strlen(base), n = strlen(path);
         result = static_cast<char*>(CheckedAlloc(b + n + 2));
@@ -74,6 +68,22 @@ char* AbsolutePath(const char* path) {
     }
     NormalizeInPlace(result);
     return result;
+}
+
+struct CaseMatch {
+    char* path;       // the directory, with room for the name after `at`
+    size_t at;
+    const char* file;
+    size_t length;
+    bool found = false;
+};
+
+static bool MatchesRegularFile(const char* name, void* data) {
+    CaseMatch* m = static_cast<CaseMatch*>(data);
+    if (strcasecmp(name, m->file) != 0) return false;
+    memcpy(m->path + m->at, name, m->length + 1);
+    m->found = IsRegularFile(m->path);
+    return m->found;
 }
 
 // The file system is case sensitive but Kro file names are not: a name that
@@ -88,20 +98,9 @@ static char* ExistingFile(const char* dir, size_t dirLength, const char* file) {
     memcpy(path + at, file, f + 1);
     if (IsRegularFile(path)) return path;
     path[at] = 0;
-    DIR* d = opendir(at ? path : ".");
-    bool found = false;
-    if (d) {
-        while (dirent* entry = readdir(d)) {
-            if (strcasecmp(entry->d_name, file) != 0) continue;
-            memcpy(path + at, entry->d_name, f + 1);
-            if (IsRegularFile(path)) {
-                found = true;
-                break;
-            }
-        }
-        closedir(d);
-    }
-    if (!found) {
+    CaseMatch match{path, at, file, f};
+    ForEachDirectoryName(path, MatchesRegularFile, &match);
+    if (!match.found) {
         free(path);
         return nullptr;
     }

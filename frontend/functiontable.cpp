@@ -1,7 +1,6 @@
 // Function table: records added at the head, same-name replacement, and the
 // retired list that keeps replaced records valid for tokens still using them.
-#include "eval/functiontable.h"
-#include "eval/compiled.h"
+#include "frontend/functiontable.h"
 #include <cstdlib>
 #include <cstring>
 #include "frontend/errors.h"
@@ -40,10 +39,15 @@ FunctionRecord* NewBuiltinFunction(const char* name, const LibFunction* entry, v
     return r;
 }
 
+// The compiled form is the evaluator's, above this table: it lends its release.
+static void (*releaseCompiled)(CompiledFunction* code) = nullptr;
+
+void SetCompiledRelease(void (*release)(CompiledFunction* code)) { releaseCompiled = release; }
+
 void FreeFunctionRecord(FunctionRecord* record) {
     if (!record) return;
     if (record->kind == FUNCTION_SCRIPT) {
-        FreeCompiledFunction(record->compiled);
+        if (record->compiled && releaseCompiled) releaseCompiled(record->compiled);
         DestroyList(record->code);
         for (int32_t i = 0; i < record->nameCount; ++i) free(record->names[i]);
         free(record->names);
