@@ -60,7 +60,7 @@ static bool IsFileRun(char* text, int argc, char** argv, int index) {
 static int32_t RunBoundProgram(Interpreter* root, const char* text, int argc, char** argv) {
     int32_t exitCode = 0;
     ArgumentWords given = {argc - 1, argv + 1};
-    RunProgram(root, text, true, SOURCE_FILE, nullptr, &exitCode, &given);
+    RunProgram(root, text, true, INTERP_FILE, nullptr, &exitCode, &given);
     return exitCode;
 }
 
@@ -72,11 +72,11 @@ static int32_t RunCommandText(Interpreter* root, char* text, int argc, char** ar
     // The words after the file name reach _argv as the shell delivered them.
     if (index < argc && IsFileRun(text, argc, argv, index)) {
         ArgumentWords given = {argc - index, argv + index};
-        RunProgram(root, text, true, SOURCE_FILE, nullptr, &exitCode, &given);
+        RunProgram(root, text, true, INTERP_FILE, nullptr, &exitCode, &given);
         return exitCode;
     }
     bool quoted = StripQuotes(text);
-    RunProgram(root, text, true, quoted ? SOURCE_TEXT : SOURCE_GUESS, nullptr, &exitCode);
+    RunProgram(root, text, true, quoted ? INTERP_TEXT : INTERP_GUESS, nullptr, &exitCode);
     return exitCode;
 }
 

@@ -37,7 +37,7 @@ bool CheckSourceFile(Interpreter* root, const char* name) {
     char* path = CheckedStrdup(name);
     // "-" is standard input, so an editor can check a buffer it has not saved.
     if (strcmp(path, "-") != 0) AddDefaultExtension(&path);
-    bool clean = LoadSourceFile(r, &path) && (r->status & 3) != STATUS_ERROR;
+    bool clean = LoadSourceFile(r, &path) && (r->status & STATUS_MASK) != STATUS_ERROR;
     free(path);
     DestroyInterpreter(r);
     free(r);

@@ -28,7 +28,7 @@ void RunStartupScript(Interpreter* shell, const char* name, bool ownInstance) {
     if (text.find_first_of(" \t") != std::string::npos) text = '"' + text + '"';
     free(path);
     int32_t status = 0;
-    RunProgram(shell, text.c_str(), ownInstance, SOURCE_FILE, nullptr, &status);
+    RunProgram(shell, text.c_str(), ownInstance, INTERP_FILE, nullptr, &status);
     shell->status = STATUS_RUNNING;
     fflush(stdout);
 }

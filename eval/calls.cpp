@@ -89,11 +89,13 @@ void TakeParameters(FunctionRecord* record) {
 // A global of that name. Alias entries (a caller's locals seen by code run
 // through Interpret) are passed over where the binding could outlive them.
 VarRef* FindGlobalFor(Interpreter* frame, const char* name, bool globalCode) {
-    for (const VarList* list = frame->globals; list; list = list->parent) {
-        if (!list->named) continue;
-        const VarEntry* e = FindEntry(list, name);
-        if (!e) continue;
-        if (e->kind == VAR_ALIAS && !globalCode && !AliasesBindFunctionsOf(list, frame)) continue;
+    const VarList* owner;
+    for (VarEntry* e = FindVarEntry(frame->globals, name, &owner); e;
+         e = FindVarEntry(owner->parent, name, &owner)) {
+        if (e->kind == VAR_ALIAS && !globalCode && !AliasesBindFunctionsOf(owner, frame)) {
+            if (!owner->parent) break;
+            continue;
+        }
         return e->ref;
     }
     return nullptr;
@@ -138,7 +140,7 @@ void WalkBody(Interpreter* frame, FunctionRecord* record) {
     for (;;) {
         Token* start = StepToken(record->code, frame);
         int c = ExecuteStatements(frame, &st, &start, BODY_MASK, true, &label);
-        if (c & 3) break;
+        if (c & STATUS_MASK) break;
         if (label && c != DONE_GOTO) {
             RuntimeError(frame, MSG_1405, label);
             break;
@@ -338,7 +340,7 @@ bool CallFunctionFor(Interpreter* caller, FunctionRecord* record, OperandStack* 
     frame->argRefs = refs;
     if (record->kind == FUNCTION_SCRIPT) RunBody(frame, record);
     else Libraries()->call(frame, record->entry, record->libraryData);
-    int s = frame->status & 3;
+    int s = frame->status & STATUS_MASK;
     if (s == STATUS_EXIT) RequestExit(caller, frame->exitCode);
     else if (s) caller->status = static_cast<int16_t>(s);
     for (uint32_t k = 0; k < count; k++)

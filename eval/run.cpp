@@ -55,8 +55,8 @@ void CopyGivenWords(const ArgumentWords* given, bool boundRun, Words* words) {
 }
 
 int DecideKind(char* copy, int flags, const ArgumentWords* given, bool boundRun, Words* words) {
-    int kind = flags & 3;
-    if (kind == 0) kind = 3;
+    int kind = flags & INTERP_KIND_MASK;
+    if (kind == 0) kind = INTERP_GUESS;
     if (given && (given->count > 0 || boundRun) && kind != INTERP_TEXT) {
         CopyGivenWords(given, boundRun, words);
         if (!boundRun) AddDefaultExtension(&words->argv[0]);
@@ -64,9 +64,11 @@ int DecideKind(char* copy, int flags, const ArgumentWords* given, bool boundRun,
     }
     if (kind != INTERP_TEXT) {
         words->argv = SplitArguments(copy, &words->argc);
-        if (kind == 3) kind = words->argc > 0 && IsSourceFileName(words->argc, words->argv) ? 1 : 2;
-        if (kind == 1 && words->argc == 0) kind = 2;
-        if (kind == 2) {
+        if (kind == INTERP_GUESS)
+            kind = words->argc > 0 && IsSourceFileName(words->argc, words->argv) ? INTERP_FILE
+                                                                                 : INTERP_TEXT;
+        if (kind == INTERP_FILE && words->argc == 0) kind = INTERP_TEXT;
+        if (kind == INTERP_TEXT) {
             FreeArguments(words->argc, words->argv);
             words->argv = nullptr;
             words->argc = 0;
@@ -171,7 +173,7 @@ int32_t ValueAsExitCode(const VarRef* ref) {
 bool RunStep(Interpreter* r, FunctionRecord* function, OperandStack* args, uint32_t count,
              int32_t* code, bool* result) {
     bool hasValue = CallFunction(r, function, args, count);
-    int s = r->status & 3;
+    int s = r->status & STATUS_MASK;
     if (s == STATUS_ERROR) {
         *code = 255;
         *result = false;
@@ -250,7 +252,7 @@ bool RunProgram(Interpreter* interp, const char* text, bool newInstance, int fla
     bool loaded = LoadProgram(r, kind, copy, &words, boundRun);
     bool result = true;
     int32_t code = 0;
-    if (!loaded || (r->status & 3) == STATUS_ERROR) {
+    if (!loaded || (r->status & STATUS_MASK) == STATUS_ERROR) {
         code = 255;
         result = false;
     } else if (BindTarget && !boundRun && !interp->parent) {

@@ -36,7 +36,7 @@ struct Walk {
     }
 };
 
-int StatusOf(Interpreter* f) { return f->status & 3; }
+int StatusOf(Interpreter* f) { return f->status & STATUS_MASK; }
 
 // Moves past a keyword and the ';' after it.
 Token* PastSemicolon(Token* t, Interpreter* f) {
@@ -188,10 +188,19 @@ int ForFormatError(Interpreter* f) {
     return StatusOf(f) ? StatusOf(f) : STATUS_ERROR;
 }
 
+// A fourth clause would otherwise run as part of the increment, and the
+// test would stand where the script did not put it (a loop without end).
+int ForHeadSemicolons(Token* open, Token* close) {
+    int count = 0;
+    for (Token* t = open->next; t && t != close; t = t->next) count += t->code == TK_SEMICOLON;
+    return count;
+}
+
 // Runs the loop of an active `for`; *afterBody is where the body walked last
 // ended.
 int ForLoop(const Walk& w, Token* open, Token* bodyStart, Token** afterBody) {
     Token* close = open->partner;
+    if (ForHeadSemicolons(open, close) > 2) return ForFormatError(w.f);
     Token* c = Next(open, w.f);
     int r = w.Run(&c, w.mask | DONE_STATEMENT, true);
     if (r != DONE_STATEMENT) return r;
@@ -240,7 +249,7 @@ int For(const Walk& w, Token* t, Token** cursor) {
         r &= w.mask;
         if (r == 0) r = DONE_STATEMENT;
     }
-    if (!(r & (DONE_RETURN | DONE_GOTO | 3)) && !Searching(w.label)) {
+    if (!(r & (DONE_RETURN | DONE_GOTO | STATUS_MASK)) && !Searching(w.label)) {
         Token* c = bodyStart;
         const char* none = nullptr;
         int s = ExecuteStatements(w.f, w.st, &c, w.mask | LOOP_BITS, false, &none);
@@ -343,7 +352,7 @@ int Switch(const Walk& w, Token* t, Token** cursor) {
         else r = w.mask & SwitchBody(w, &s, c);
     }
     ClearStack(&sel);
-    if (c && c->code == TK_BLOCK_OPEN && c->partner && !(r & 3)) *cursor = Next(c->partner, w.f);
+    if (c && c->code == TK_BLOCK_OPEN && c->partner && !(r & STATUS_MASK)) *cursor = Next(c->partner, w.f);
     else *cursor = c;
     return r;
 }
@@ -448,7 +457,7 @@ int ExecuteStatements(Interpreter* f, OperandStack* st, Token** cursor, int mask
         int c = Dispatch(w, t, &next);
         PopTo(st, base);
         ReleaseKeepAlive(mark);
-        if (c & 3) c = StatusOf(f) ? StatusOf(f) : c;
+        if (c & STATUS_MASK) c = StatusOf(f) ? StatusOf(f) : c;
         if (c != 0) {
             if (c != DONE_BLOCK_END) *cursor = next;
             else *cursor = t;

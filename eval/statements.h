@@ -2,12 +2,15 @@
 // reports how each ended through a completion code.
 #pragma once
 #include <cstdint>
+#include "frontend/instance.h"
 
 struct Interpreter;
 struct OperandStack;
 struct Token;
 
-// How a statement ended. 1 and 2 are the frame's status returned as such.
+// How a statement ended: a bit above the status bits, or the frame's status
+// itself (STATUS_ERROR, STATUS_EXIT), which every walk hands straight up.
+// A walk runs with a mask of the codes its construct catches or passes on.
 enum CompletionCode : int {
     DONE_RETURN = 0x0100,
     DONE_GOTO = 0x0200,
@@ -18,9 +21,9 @@ enum CompletionCode : int {
 };
 
 // The mask a function body runs with: block end, goto, return, status.
-constexpr int BODY_MASK = 0x0703;
+constexpr int BODY_MASK = DONE_BLOCK_END | DONE_GOTO | DONE_RETURN | STATUS_MASK;
 // The mask of a for loop's increment (one statement besides the above).
-constexpr int INCREMENT_MASK = 0x0F03;
+constexpr int INCREMENT_MASK = BODY_MASK | DONE_STATEMENT;
 
 // The value on top of `stack` becomes the frame's result, as `return` gives
 // it: text constants copied as text, temporaries taken over, others copied.

@@ -4,10 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// How RunProgram reads the text it is given (1 and 2 are INTERP_FILE and
-// INTERP_TEXT).
-enum SourceKind { SOURCE_FILE = 1, SOURCE_TEXT = 2, SOURCE_GUESS = 3 };
-
 extern char* ProgramDir;   // directory of the started zintu2, with its separator
 extern char* ProgramName;  // the rest of that path
 extern char* BindTarget;   // executable to write for /BIND=, or null

@@ -17,10 +17,14 @@ struct VarRef;
 struct Token;
 struct Interpreter;
 
+// The instance status. Statement completion codes (eval/statements.h) keep
+// these two low bits free, so that a status can travel as a completion code
+// and one test of STATUS_MASK stops every walk.
 enum Status : int16_t {
     STATUS_RUNNING = 0,
     STATUS_ERROR = 1,
-    STATUS_EXIT = 2
+    STATUS_EXIT = 2,
+    STATUS_MASK = 3
 };
 
 enum OwnsBits : uint8_t {
@@ -32,9 +36,14 @@ enum OwnsBits : uint8_t {
     OWNS_ALL = 31
 };
 
+// How RunProgram takes its text. The low two bits are the source kind: a
+// file (with its arguments), code, or either (0 or both bits), decided by the
+// first words; the driver and the Interpret built-in share them.
 enum RunFlags {
     INTERP_FILE = 1,
     INTERP_TEXT = 2,
+    INTERP_GUESS = INTERP_FILE | INTERP_TEXT,
+    INTERP_KIND_MASK = INTERP_GUESS,
     INTERP_NOINHERIT_LOCAL = 4,
     INTERP_LOAD = 8,
     INTERP_NOINHERIT_GLOBAL = 32

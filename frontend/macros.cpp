@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "frontend/errors.h"
+#include "values/nameindex.h"
 
 static char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 
@@ -25,8 +26,25 @@ MacroTable* CreateMacroTable(MacroTable* parent) {
     MacroTable* table = static_cast<MacroTable*>(CheckedCalloc(1, sizeof(MacroTable)));
     table->parent = parent;
     InitNameIndex(&table->index);
+    InitNameIndex(&table->remembered);
     return table;
 }
+
+namespace {
+
+struct RememberedMacro {
+    const char* text;  // null: no parent defines it
+    uint32_t generation;
+};
+
+void MacroChanges(const char* name, int arriving) {
+    NameInfo* info = RecordName(name, strlen(name));
+    if (arriving > 0) info->macros++;
+    if (arriving < 0 && info->macros) info->macros--;
+    info->generation++;
+}
+
+}  // namespace
 
 static MacroEntry* FindInTable(const MacroTable* table, const char* name, size_t length) {
     if (table->index.capacity)
@@ -47,6 +65,7 @@ static void IndexEntry(MacroTable* table, MacroEntry* entry) {
 }
 
 static void FreeEntry(MacroEntry* entry) {
+    MacroChanges(entry->name, -1);
     free(entry->name);
     free(entry->text);
     free(entry);
@@ -61,12 +80,15 @@ void FreeMacroTable(MacroTable* table) {
         entry = next;
     }
     FreeNameIndex(&table->index);
+    for (uint32_t i = 0; i < table->remembered.capacity; i++) free(table->remembered.slots[i].item);
+    FreeNameIndex(&table->remembered);
     free(table);
 }
 
 void DefineMacro(MacroTable* table, const char* name, size_t nameLength, const char* text,
                  size_t textLength) {
     if (MacroEntry* old = FindInTable(table, name, nameLength)) {
+        MacroChanges(old->name, 0);
         free(old->text);
         old->text = CopyText(text, textLength);
         return;
@@ -77,6 +99,7 @@ void DefineMacro(MacroTable* table, const char* name, size_t nameLength, const c
     entry->next = table->entries;
     table->entries = entry;
     IndexEntry(table, entry);
+    MacroChanges(entry->name, 1);
 }
 
 void DefineMacroInt(MacroTable* table, const char* name, long value) {
@@ -92,11 +115,37 @@ void DefineMacroFloat(MacroTable* table, const char* name, double value) {
     DefineMacro(table, name, strlen(name), text, size_t(n));
 }
 
+static RememberedMacro* Remembered(const MacroTable* table, const NameInfo* info) {
+    if (!table->remembered.count) return nullptr;
+    void* item = FindIndexedName(&table->remembered, info->name, strlen(info->name));
+    RememberedMacro* r = static_cast<RememberedMacro*>(item);
+    return r && r->generation == info->generation ? r : nullptr;
+}
+
+static const char* Remember(const MacroTable* table, const NameInfo* info, const char* text) {
+    NameIndex* memo = &const_cast<MacroTable*>(table)->remembered;
+    void* item = FindIndexedName(memo, info->name, strlen(info->name));
+    RememberedMacro* r = static_cast<RememberedMacro*>(item);
+    if (!r) {
+        r = static_cast<RememberedMacro*>(CheckedAlloc(sizeof(RememberedMacro)));
+        AddIndexedName(memo, info->name, r);
+    }
+    *r = {text, info->generation};
+    return text;
+}
+
+// Every word the tokenizer reads comes here; most name no macro at all.
 const char* FindMacroN(const MacroTable* table, const char* name, size_t nameLength) {
-    for (; table; table = table->parent)
-        if (table->count)
-            if (const MacroEntry* entry = FindInTable(table, name, nameLength)) return entry->text;
-    return nullptr;
+    const NameInfo* info = FindNameInfo(name, nameLength);
+    if (!info || !info->macros || !table) return nullptr;
+    for (const MacroTable* t = table; t; t = t->parent) {
+        if (t->count)
+            if (const MacroEntry* entry = FindInTable(t, name, nameLength))
+                return t == table || !table->parent ? entry->text : Remember(table, info, entry->text);
+        if (const RememberedMacro* r = Remembered(t, info))
+            return t == table ? r->text : Remember(table, info, r->text);
+    }
+    return table->parent ? Remember(table, info, nullptr) : nullptr;
 }
 
 const char* FindMacro(const MacroTable* table, const char* name) {

@@ -17,6 +17,9 @@ struct MacroTable {
     // Every word the tokenizer reads is looked up here, and the root table
     // holds all the library's constants: a walk per word would dominate.
     NameIndex index;
+    // Answers found in the parents, valid while their name's generation
+    // stands: each nested program looks the library's constants up again.
+    NameIndex remembered;
 };
 
 MacroTable* CreateMacroTable(MacroTable* parent);

@@ -9,7 +9,8 @@ struct Interpreter;
 
 // Longest path a search builds or returns.
 constexpr int kMaxPath = 260;
-// Physical line length of a source file; longer lines are split.
+// First size of a file source's line buffer; it grows to hold any line
+// whole, since a split could cut a name or a number in two.
 constexpr int kSourceLineLength = 1500;
 
 struct PathParts {
@@ -49,6 +50,7 @@ struct SourceInput {
     bool inside;        // inside a filtered section
     bool started;       // a line has been read before
     bool isStdin;
+    size_t capacity;    // of buffer, for file sources
 };
 
 // A new absolute path, "." and ".." removed lexically.

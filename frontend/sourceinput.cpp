@@ -142,7 +142,8 @@ SourceInput* OpenSourceFile(Interpreter* interp, SourceInput* parent, const char
         return nullptr;
     }
     free(asked);
-    s->buffer = static_cast<char*>(CheckedCalloc(kSourceLineLength + 1, 1));
+    s->capacity = kSourceLineLength + 1;
+    s->buffer = static_cast<char*>(CheckedCalloc(s->capacity, 1));
     s->cursor = s->buffer;
     if (!parent) StartSource(s);
     return s;
@@ -167,20 +168,29 @@ SourceInput* OpenSourceText(SourceInput* parent, const char* text) {
     return s;
 }
 
-// Reads one physical line; a line longer than the buffer is split, and the
-// line break right after a split belongs to the piece before it.
+// Reads one physical line whole, growing the buffer as needed. The line
+// break is not part of the line: directives read to its end. A NUL byte
+// ends the line's text as the tokenizer sees it.
 static bool ReadPhysicalLine(SourceInput* s) {
-    if (!fgets(s->buffer, kSourceLineLength + 1, s->file)) return false;
-    size_t length = strlen(s->buffer);
-    if (length == size_t(kSourceLineLength) && s->buffer[length - 1] != '\n') {
-        int c = fgetc(s->file);
-        if (c != '\n' && c != EOF) ungetc(c, s->file);
+    size_t length = 0;
+    int c;
+    while ((c = getc(s->file)) != EOF && c != '\n') {
+        if (length + 1 >= s->capacity) {
+            s->capacity *= 2;
+            s->buffer = static_cast<char*>(CheckedRealloc(s->buffer, s->capacity));
+        }
+        s->buffer[length++] = char(c);
     }
-    // The line break is not part of the line: directives read to its end.
-    while (length > 0 && (s->buffer[length - 1] == '\n' || s->buffer[length - 1] == '\r'))
-        s->buffer[--length] = 0;
+    if (c == EOF && length == 0) return false;
+    s->buffer[length] = 0;
+    while (length > 0 && s->buffer[length - 1] == '\r') s->buffer[--length] = 0;
     ++s->line;
     return true;
+}
+
+// A UTF-8 byte-order mark that editors put in front of a file is no text.
+static char* SkipByteOrderMark(char* p) {
+    return strncmp(p, "\xEF\xBB\xBF", 3) == 0 ? p + 3 : p;
 }
 
 static bool StartsWithMarker(const char* p, const char* marker, uint32_t length) {
@@ -201,7 +211,7 @@ bool NextLine(SourceInput* s) {
             s->cursor = s->buffer;
             return false;
         }
-        char* p = s->buffer;
+        char* p = s->line == 1 ? SkipByteOrderMark(s->buffer) : s->buffer;
         if (s->line == 1 && p[0] == '#' && p[1] == '!') continue;  // "#!" script line
         while (IsBlank(*p)) ++p;
         s->cursor = p;

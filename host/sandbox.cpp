@@ -159,6 +159,7 @@ bool EnterSandbox(const char* scratch, const char* const* writable, const char* 
     rlimit fileSize = {kMaxFileSize, kMaxFileSize};
     setrlimit(RLIMIT_FSIZE, &fileSize);
     signal(SIGXFSZ, SIG_IGN);  // an oversized write fails instead of killing us
+    signal(SIGPIPE, SIG_IGN);  // so does a write to a pipe whose reader is gone
     kernelConfined = ConfineFiles(".", writable, executableDir);
     return true;
 }

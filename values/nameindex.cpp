@@ -82,3 +82,23 @@ void AddIndexedName(NameIndex* index, const char* name, void* item) {
     s->hash = hash;
     index->count++;
 }
+
+namespace {
+
+NameIndex knownNames = {nullptr, 0, 0};
+
+}  // namespace
+
+NameInfo* FindNameInfo(const char* name, size_t length) {
+    return static_cast<NameInfo*>(FindIndexedName(&knownNames, name, length));
+}
+
+NameInfo* RecordName(const char* name, size_t length) {
+    if (NameInfo* known = FindNameInfo(name, length)) return known;
+    NameInfo* info = static_cast<NameInfo*>(CheckedCalloc(1, sizeof(NameInfo)));
+    info->name = static_cast<char*>(CheckedAlloc(length + 1));
+    memcpy(info->name, name, length);
+    info->name[length] = 0;
+    AddIndexedName(&knownNames, info->name, info);
+    return info;
+}

@@ -30,3 +30,19 @@ void FreeNameIndex(NameIndex* index);
 void* FindIndexedName(const NameIndex* index, const char* name, size_t length);
 // Adds the name unless it is indexed already; the name must outlive the index.
 void AddIndexedName(NameIndex* index, const char* name, void* item);
+
+// What the whole process knows of one name, kept from its first use to the
+// end: how many variable entries and macros of that name exist anywhere, and
+// a generation that changes whenever a variable of the name comes or goes.
+// Lookups through long chains of nested lists remember their answers
+// against the generation, and names that exist nowhere cost one probe.
+struct NameInfo {
+    char* name;             // the first spelling seen
+    uint32_t variables;     // an upper bound: never less than the true count
+    uint32_t macros;
+    uint32_t generation;
+};
+
+// Null when the name was never recorded.
+NameInfo* FindNameInfo(const char* name, size_t length);
+NameInfo* RecordName(const char* name, size_t length);

@@ -26,6 +26,7 @@ int CompoundHandler(Interpreter*, OperandStack*, int, VarRef*, VarRef*);
 int PreIncrementHandler(Interpreter*, OperandStack*, int, VarRef*, VarRef*);
 
 struct OperatorRow {
+    int16_t token;   // the operator as translated
     OperatorHandler handler;
     uint16_t bits;
     int16_t code;    // what the handler computes (the plain form of a compound)
@@ -35,77 +36,65 @@ constexpr uint16_t COMPOUND = L_LVALUE;
 constexpr uint16_t BINARY = REMOVE;
 constexpr uint16_t UNARY_OP = REMOVE | UNARY;
 
-// The permission table; null for codes that are not operators of this layer.
+// The permission table, one row per operator token. The token code holds the
+// precedence class in its high byte and a small index in its low byte, so the
+// rows are laid out by (class, index) once at compile time and FindRow is a
+// plain lookup instead of a search on every operator applied.
+constexpr OperatorRow kOperatorRows[] = {
+    {TK_ASSIGN, AssignHandler, L_UNDEFINED_OK | L_LVALUE | L_ARRAY | R_ARRAY | L_STRUCT | R_STRUCT, TK_ASSIGN},
+    {TK_MUL_ASSIGN, CompoundHandler, COMPOUND, TK_MUL},
+    {TK_DIV_ASSIGN, CompoundHandler, COMPOUND, TK_DIV},
+    {TK_MOD_ASSIGN, CompoundHandler, COMPOUND | NO_FLOAT, TK_MOD},
+    {TK_ADD_ASSIGN, CompoundHandler, COMPOUND | L_ARRAY, TK_ADD},
+    {TK_SUB_ASSIGN, CompoundHandler, COMPOUND | L_ARRAY, TK_SUB},
+    {TK_AND_ASSIGN, CompoundHandler, COMPOUND | NO_FLOAT, TK_BITAND},
+    {TK_XOR_ASSIGN, CompoundHandler, COMPOUND | NO_FLOAT, TK_BITXOR},
+    {TK_OR_ASSIGN, CompoundHandler, COMPOUND | NO_FLOAT, TK_BITOR},
+    {TK_SHL_ASSIGN, CompoundHandler, COMPOUND | NO_FLOAT, TK_SHL},
+    {TK_SHR_ASSIGN, CompoundHandler, COMPOUND | NO_FLOAT, TK_SHR},
+    {TK_BITOR, BitwiseHandler, BINARY | NO_FLOAT, TK_BITOR},
+    {TK_BITXOR, BitwiseHandler, BINARY | NO_FLOAT, TK_BITXOR},
+    {TK_BITAND, BitwiseHandler, BINARY | NO_FLOAT, TK_BITAND},
+    {TK_SHL, BitwiseHandler, BINARY | NO_FLOAT, TK_SHL},
+    {TK_SHR, BitwiseHandler, BINARY | NO_FLOAT, TK_SHR},
+    {TK_EQ, CompareHandler, BINARY | L_ARRAY | R_ARRAY | L_STRUCT | R_STRUCT, TK_EQ},
+    {TK_NE, CompareHandler, BINARY | L_ARRAY | R_ARRAY | L_STRUCT | R_STRUCT, TK_NE},
+    {TK_LT, CompareHandler, BINARY | L_ARRAY | R_ARRAY, TK_LT},
+    {TK_LE, CompareHandler, BINARY | L_ARRAY | R_ARRAY, TK_LE},
+    {TK_GT, CompareHandler, BINARY | L_ARRAY | R_ARRAY, TK_GT},
+    {TK_GE, CompareHandler, BINARY | L_ARRAY | R_ARRAY, TK_GE},
+    {TK_ADD, AddSubtractHandler, BINARY | L_ARRAY | R_ARRAY, TK_ADD},
+    {TK_SUB, AddSubtractHandler, BINARY | L_ARRAY | R_ARRAY, TK_SUB},
+    {TK_MUL, ArithmeticHandler, BINARY, TK_MUL},
+    {TK_DIV, ArithmeticHandler, BINARY, TK_DIV},
+    {TK_MOD, ArithmeticHandler, BINARY | NO_FLOAT, TK_MOD},
+    {TK_NOT, UnaryHandler, UNARY_OP | R_ARRAY, TK_NOT},
+    {TK_COMPL, UnaryHandler, UNARY_OP, TK_COMPL},
+    {TK_PLUS, UnaryHandler, UNARY_OP, TK_PLUS},
+    {TK_NEG, UnaryHandler, UNARY_OP, TK_NEG},
+    {TK_INC, PreIncrementHandler, UNARY_OP | R_LVALUE | R_ARRAY, TK_INC},
+    {TK_DEC, PreIncrementHandler, UNARY_OP | R_LVALUE | R_ARRAY, TK_DEC},
+};
+
+constexpr int kClasses = 16;
+constexpr int kIndexes = 12;
+
+struct RowIndex {
+    const OperatorRow* at[kClasses][kIndexes];
+};
+
+constexpr RowIndex IndexRows() {
+    RowIndex index{};
+    for (const OperatorRow& row : kOperatorRows) index.at[row.token >> 8][row.token & 0xFF] = &row;
+    return index;
+}
+
+constexpr RowIndex kRowIndex = IndexRows();
+
+// Null for codes that are not operators of this layer.
 const OperatorRow* FindRow(int code) {
-    static const OperatorRow assign = {AssignHandler, L_UNDEFINED_OK | L_LVALUE | L_ARRAY | R_ARRAY | L_STRUCT | R_STRUCT, TK_ASSIGN};
-    static const OperatorRow mulAssign = {CompoundHandler, COMPOUND, TK_MUL};
-    static const OperatorRow divAssign = {CompoundHandler, COMPOUND, TK_DIV};
-    static const OperatorRow modAssign = {CompoundHandler, COMPOUND | NO_FLOAT, TK_MOD};
-    static const OperatorRow addAssign = {CompoundHandler, COMPOUND | L_ARRAY, TK_ADD};
-    static const OperatorRow subAssign = {CompoundHandler, COMPOUND | L_ARRAY, TK_SUB};
-    static const OperatorRow andAssign = {CompoundHandler, COMPOUND | NO_FLOAT, TK_BITAND};
-    static const OperatorRow xorAssign = {CompoundHandler, COMPOUND | NO_FLOAT, TK_BITXOR};
-    static const OperatorRow orAssign = {CompoundHandler, COMPOUND | NO_FLOAT, TK_BITOR};
-    static const OperatorRow shlAssign = {CompoundHandler, COMPOUND | NO_FLOAT, TK_SHL};
-    static const OperatorRow shrAssign = {CompoundHandler, COMPOUND | NO_FLOAT, TK_SHR};
-    static const OperatorRow bitOr = {BitwiseHandler, BINARY | NO_FLOAT, TK_BITOR};
-    static const OperatorRow bitXor = {BitwiseHandler, BINARY | NO_FLOAT, TK_BITXOR};
-    static const OperatorRow bitAnd = {BitwiseHandler, BINARY | NO_FLOAT, TK_BITAND};
-    static const OperatorRow shl = {BitwiseHandler, BINARY | NO_FLOAT, TK_SHL};
-    static const OperatorRow shr = {BitwiseHandler, BINARY | NO_FLOAT, TK_SHR};
-    static const OperatorRow eq = {CompareHandler, BINARY | L_ARRAY | R_ARRAY | L_STRUCT | R_STRUCT, TK_EQ};
-    static const OperatorRow ne = {CompareHandler, BINARY | L_ARRAY | R_ARRAY | L_STRUCT | R_STRUCT, TK_NE};
-    static const OperatorRow lt = {CompareHandler, BINARY | L_ARRAY | R_ARRAY, TK_LT};
-    static const OperatorRow le = {CompareHandler, BINARY | L_ARRAY | R_ARRAY, TK_LE};
-    static const OperatorRow gt = {CompareHandler, BINARY | L_ARRAY | R_ARRAY, TK_GT};
-    static const OperatorRow ge = {CompareHandler, BINARY | L_ARRAY | R_ARRAY, TK_GE};
-    static const OperatorRow add = {AddSubtractHandler, BINARY | L_ARRAY | R_ARRAY, TK_ADD};
-    static const OperatorRow sub = {AddSubtractHandler, BINARY | L_ARRAY | R_ARRAY, TK_SUB};
-    static const OperatorRow mul = {ArithmeticHandler, BINARY, TK_MUL};
-    static const OperatorRow div = {ArithmeticHandler, BINARY, TK_DIV};
-    static const OperatorRow mod = {ArithmeticHandler, BINARY | NO_FLOAT, TK_MOD};
-    static const OperatorRow logicalNot = {UnaryHandler, UNARY_OP | R_ARRAY, TK_NOT};
-    static const OperatorRow complement = {UnaryHandler, UNARY_OP, TK_COMPL};
-    static const OperatorRow plus = {UnaryHandler, UNARY_OP, TK_PLUS};
-    static const OperatorRow minus = {UnaryHandler, UNARY_OP, TK_NEG};
-    static const OperatorRow increment = {PreIncrementHandler, UNARY_OP | R_LVALUE | R_ARRAY, TK_INC};
-    static const OperatorRow decrement = {PreIncrementHandler, UNARY_OP | R_LVALUE | R_ARRAY, TK_DEC};
-    switch (code) {
-    case TK_ASSIGN: return &assign;
-    case TK_MUL_ASSIGN: return &mulAssign;
-    case TK_DIV_ASSIGN: return &divAssign;
-    case TK_MOD_ASSIGN: return &modAssign;
-    case TK_ADD_ASSIGN: return &addAssign;
-    case TK_SUB_ASSIGN: return &subAssign;
-    case TK_AND_ASSIGN: return &andAssign;
-    case TK_XOR_ASSIGN: return &xorAssign;
-    case TK_OR_ASSIGN: return &orAssign;
-    case TK_SHL_ASSIGN: return &shlAssign;
-    case TK_SHR_ASSIGN: return &shrAssign;
-    case TK_BITOR: return &bitOr;
-    case TK_BITXOR: return &bitXor;
-    case TK_BITAND: return &bitAnd;
-    case TK_SHL: return &shl;
-    case TK_SHR: return &shr;
-    case TK_EQ: return &eq;
-    case TK_NE: return &ne;
-    case TK_LT: return &lt;
-    case TK_LE: return &le;
-    case TK_GT: return &gt;
-    case TK_GE: return &ge;
-    case TK_ADD: return &add;
-    case TK_SUB: return &sub;
-    case TK_MUL: return &mul;
-    case TK_DIV: return &div;
-    case TK_MOD: return &mod;
-    case TK_NOT: return &logicalNot;
-    case TK_COMPL: return &complement;
-    case TK_PLUS: return &plus;
-    case TK_NEG: return &minus;
-    case TK_INC: return &increment;
-    case TK_DEC: return &decrement;
-    default: return nullptr;
-    }
+    unsigned group = static_cast<unsigned>(code) >> 8, index = static_cast<unsigned>(code) & 0xFF;
+    return group < kClasses && index < kIndexes ? kRowIndex.at[group][index] : nullptr;
 }
 
 // One operand against its permissions, in the order the checks are made.

@@ -13,6 +13,32 @@ namespace {
 
 char FoldCase(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
 
+struct RememberedLookup {
+    NameInfo* info;
+    VarEntry* entry;  // null: not found in any parent
+    const VarList* owner;
+    uint32_t generation;
+};
+
+void NameArrives(const char* name) {
+    NameInfo* info = RecordName(name, strlen(name));
+    info->variables++;
+    info->generation++;
+}
+
+void NameLeaves(const char* name) {
+    NameInfo* info = FindNameInfo(name, strlen(name));
+    if (!info) return;
+    if (info->variables) info->variables--;
+    info->generation++;
+}
+
+void ForgetLookups(VarList* list) {
+    for (uint32_t i = 0; i < list->remembered.capacity; i++)
+        free(list->remembered.slots[i].item);
+    FreeNameIndex(&list->remembered);
+}
+
 }  // namespace
 
 bool NamesEqual(const char* a, const char* b) {
@@ -37,12 +63,14 @@ void InitVarList(VarList* list, VarList* parent) {
     list->envTable = nullptr;
     list->named = 0;
     InitNameIndex(&list->index);
+    InitNameIndex(&list->remembered);
 }
 
 void FreeVarList(VarList* list) {
     VarEntry* e = list->head;
     while (e) {
         VarEntry* next = e->next;
+        if (e->name) NameLeaves(e->name);
         if (e->kind == VAR_OWNED) {
             FreeVar(e->ref);
             free(e->name);
@@ -54,6 +82,7 @@ void FreeVarList(VarList* list) {
     list->tail = &list->head;
     list->named = 0;
     FreeNameIndex(&list->index);
+    ForgetLookups(list);
 }
 
 // The index is built when the list first grows long, and kept up from then.
@@ -62,6 +91,7 @@ void LinkEntry(VarList* list, VarEntry* e) {
     *list->tail = e;
     list->tail = &e->next;
     if (!e->name) return;
+    NameArrives(e->name);
     list->named++;
     if (list->index.capacity) {
         AddIndexedName(&list->index, e->name, e);
@@ -96,12 +126,50 @@ VarEntry* FindEntry(const VarList* list, const char* name) {
     return nullptr;
 }
 
-VarRef* FindVar(const VarList* list, const char* name) {
-    if (!name) return nullptr;
-    for (; list; list = list->parent)
+static RememberedLookup* Remembered(const VarList* list, NameInfo* info) {
+    if (!list->remembered.count) return nullptr;
+    void* item = FindIndexedName(&list->remembered, info->name, strlen(info->name));
+    RememberedLookup* r = static_cast<RememberedLookup*>(item);
+    return r && r->generation == info->generation ? r : nullptr;
+}
+
+static void Remember(const VarList* list, NameInfo* info, VarEntry* entry, const VarList* owner) {
+    NameIndex* memo = &const_cast<VarList*>(list)->remembered;
+    RememberedLookup* r = static_cast<RememberedLookup*>(
+        FindIndexedName(memo, info->name, strlen(info->name)));
+    if (!r) {
+        r = static_cast<RememberedLookup*>(CheckedAlloc(sizeof(RememberedLookup)));
+        AddIndexedName(memo, info->name, r);
+    }
+    *r = {info, entry, owner, info->generation};
+}
+
+VarEntry* FindVarEntry(const VarList* start, const char* name, const VarList** owner) {
+    *owner = nullptr;
+    if (!name || !start) return nullptr;
+    NameInfo* info = FindNameInfo(name, strlen(name));
+    if (!info || !info->variables) return nullptr;
+    for (const VarList* list = start; list; list = list->parent) {
         if (list->named)
-            if (VarEntry* e = FindEntry(list, name)) return e->ref;
+            if (VarEntry* e = FindEntry(list, name)) {
+                *owner = list;
+                if (list != start && start->parent) Remember(start, info, e, list);
+                return e;
+            }
+        if (RememberedLookup* r = Remembered(list, info)) {
+            *owner = r->owner;
+            if (list != start) Remember(start, info, r->entry, r->owner);
+            return r->entry;
+        }
+    }
+    if (start->parent) Remember(start, info, nullptr, nullptr);
     return nullptr;
+}
+
+VarRef* FindVar(const VarList* list, const char* name) {
+    const VarList* owner;
+    VarEntry* e = FindVarEntry(list, name, &owner);
+    return e ? e->ref : nullptr;
 }
 
 const char* NameOfVar(const VarList* list, const VarRef* ref) {

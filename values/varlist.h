@@ -28,6 +28,11 @@ struct VarList {
     EnvTable* envTable;
     uint32_t named;    // entries with a name
     NameIndex index;   // first entry of each name, once the list is long
+    // Answers of lookups that went on to the parents, each valid while the
+    // generation of its name stands: nested programs look up the outer ones'
+    // names again at every level, and a walk per level made deep nesting
+    // quadratic.
+    NameIndex remembered;
 };
 
 // Defined and set by the driver when the program comes from a bound
@@ -43,6 +48,8 @@ void LinkEntry(VarList* list, VarEntry* entry);
 VarEntry* FindEntry(const VarList* list, const char* name);
 VarRef* CreateVar(VarList* list, const char* name);
 VarRef* FindVar(const VarList* list, const char* name);
+// FindVar's entry, and the list that holds it.
+VarEntry* FindVarEntry(const VarList* list, const char* name, const VarList** owner);
 const char* NameOfVar(const VarList* list, const VarRef* ref);
 VarEntry* AddAlias(VarList* list, VarRef* ref, const char* name);
 

@@ -5,6 +5,7 @@
 #include <sanitizer/lsan_interface.h>
 
 #include <cfenv>
+#include <csignal>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -24,9 +25,10 @@ extern char** environ;
 
 namespace {
 
-// Long enough for every golden script, short enough that endless loops
-// (which mutation makes often) cost little of the run.
-constexpr unsigned kRunMilliseconds = 300;
+// Wall time a program may run. Mutation makes endless loops often, and each
+// costs the whole budget, so it bounds the executions per second; most
+// golden scripts end within it even on a busy machine.
+constexpr unsigned kRunMilliseconds = 100;
 // Script storage a program may hold before it is stopped; well under the
 // -rss_limit_mb that run.sh gives.
 constexpr size_t kMemoryBudget = size_t(256) << 20;
@@ -145,6 +147,23 @@ void NoteWritableDirs(int argc, char** argv) {
     if (!artifactsNamed) writableDirs.push_back(Absolute("."));
 }
 
+// The sanitizers start their symbolizer to print reports: the one program
+// the sandbox lets start. Its real directory, or empty when there is none.
+std::string SymbolizerDir() {
+    if (const char* given = getenv("ASAN_SYMBOLIZER_PATH"))
+        if (given[0]) return DirectoryOf(Absolute(given));
+    const char* path = getenv("PATH");
+    std::string list = path ? path : "";
+    for (size_t start = 0; start <= list.size();) {
+        size_t end = list.find(':', start);
+        if (end == std::string::npos) end = list.size();
+        std::string candidate = list.substr(start, end - start) + "/llvm-symbolizer";
+        if (access(candidate.c_str(), X_OK) == 0) return DirectoryOf(Absolute(candidate));
+        start = end + 1;
+    }
+    return "";
+}
+
 void MakeScratch() {
     const char* given = getenv("ZINTU_FUZZ_SCRATCH");
     if (given && given[0]) {
@@ -221,7 +240,7 @@ bool RunText(const char* text) {
     bool clean = setjmp(escapePoint) == 0;
     if (clean) {
         int32_t exitCode = 0;
-        RunProgram(root, text, true, SOURCE_TEXT, nullptr, &exitCode);
+        RunProgram(root, text, true, INTERP_TEXT, nullptr, &exitCode);
         StopRunBudget();
         tracking = false;
         DestroyInterpreter(root);
@@ -239,6 +258,12 @@ bool RunText(const char* text) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     originalEnviron = environ;
+    // The interpreter takes these at start-up, and libFuzzer keeps a handler
+    // it finds: give them back so that Ctrl+C and SIGTERM stop the fuzzer
+    // (the run budget is what ends a program).
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGQUIT, SIG_DFL);
     if (FILE* copy = fdopen(dup(2), "w")) {
         setvbuf(copy, nullptr, _IONBF, 0);
         reports = copy;
@@ -246,8 +271,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     MakePathsAbsolute(*argc, *argv);
     NoteWritableDirs(*argc, *argv);
     MakeScratch();
-    if (const char* symbolizer = getenv("ASAN_SYMBOLIZER_PATH"))
-        symbolizerDir = DirectoryOf(Absolute(symbolizer));
+    symbolizerDir = SymbolizerDir();
     return 0;
 }
 

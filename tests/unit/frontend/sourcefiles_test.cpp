@@ -136,7 +136,7 @@ TEST(CommandFiles, FiltersKeepLineNumbers) {
     struct {
         const char* name;
         std::string content;
-        const char* tokens;  // after "{ F<path> "
+        std::string tokens;  // after "{ F<path> "
     } cases[] = {
         {"batch.cmd", "@echo off\nzintu2 %0 %*\n  goto zintu_exit\nx = 1;\n\ny;\n:ZINTU_EXIT\nz;\n",
          "L4 x = #1 ; L6 y ; }"},
@@ -146,8 +146,13 @@ TEST(CommandFiles, FiltersKeepLineNumbers) {
         {"proc.cmd", "\n  extproc zintu2\nx;\ny;\n", "L3 x ; L4 y ; }"},
         {"procx.cmd", "EXTPROCx\nx;\nGOTO ZINTU_EXIT\ny;\n", "L4 y ; }"},
         {"plain.kro", "#!/usr/bin/env zintu2\nGOTO ZINTU_EXIT\n", "L2 goto ZINTU_EXIT }"},
-        {"long.kro", std::string(1990, ' ') + "y;\nz;\n", "L2 y ; L3 z ; }"},
+        // Lines of any length are read whole: a cut would split the name.
+        {"long.kro", std::string(1990, ' ') + "y;\nz;\n", "L1 y ; L2 z ; }"},
         {"exact.kro", std::string(1500, ' ') + "\nz;\n", "L2 z ; }"},
+        {"longname.kro", std::string(1499, ' ') + std::string(5000, 'q') + ";\r\nz;\n",
+         "L1 " + std::string(5000, 'q') + " ; L2 z ; }"},
+        {"bom.kro", "\xEF\xBB\xBFx;\n\xEF\xBB\xBFy;\n", "L1 x ; L2 \xEF\xBB\xBFy ; }"},
+        {"bomscript.kro", "\xEF\xBB\xBF#!/usr/bin/env zintu2\nx;\n", "L2 x ; }"},
         {"empty.kro", "", "L0 }"},
     };
     for (auto& c : cases) {

@@ -54,6 +54,26 @@ TEST(MacroTable, LongTablesKeepTheRules) {
     FreeMacroTable(parent);
 }
 
+// Answers found in the parents are remembered by the nested table; a
+// definition anywhere must make it look again.
+TEST(MacroTable, RememberedAnswersFollowChanges) {
+    MacroTable* root = CreateMacroTable(nullptr);
+    MacroTable* middle = CreateMacroTable(root);
+    MacroTable* leaf = CreateMacroTable(middle);
+    DefineMacro(root, "K", 1, "1", 1);
+    EXPECT_STREQ(FindMacro(leaf, "k"), "1");
+    EXPECT_EQ(FindMacro(leaf, "Q"), nullptr);
+    DefineMacro(middle, "k", 1, "2", 1);
+    DefineMacro(root, "q", 1, "3", 1);
+    EXPECT_STREQ(FindMacro(leaf, "K"), "2");
+    EXPECT_STREQ(FindMacro(leaf, "Q"), "3");
+    DefineMacro(root, "Q", 1, "4", 1);
+    EXPECT_STREQ(FindMacro(leaf, "q"), "4");
+    FreeMacroTable(leaf);
+    FreeMacroTable(middle);
+    FreeMacroTable(root);
+}
+
 Token* BodyWith(int32_t value) {
     Token* open = NewToken(nullptr);
     open->code = TK_BLOCK_OPEN;

@@ -40,7 +40,7 @@ TEST(Sandbox, OffAllowsEveryPath) {
 int RunKro(const std::string& program) {
     Interpreter* root = CreateRootInterpreter();
     int32_t exitCode = -1;
-    RunProgram(root, program.c_str(), true, SOURCE_TEXT, nullptr, &exitCode);
+    RunProgram(root, program.c_str(), true, INTERP_TEXT, nullptr, &exitCode);
     DestroyInterpreter(root);
     free(root);
     return exitCode;

@@ -74,6 +74,28 @@ TEST(VarList, LongListsFindWhatAWalkWould) {
     FreeVarList(&outer);
 }
 
+// Lookups from a nested list remember what they found in the parents; a
+// name that arrives or leaves anywhere must make them look again.
+TEST(VarList, RememberedLookupsFollowChanges) {
+    VarList outer, middle, inner;
+    InitVarList(&outer, nullptr);
+    InitVarList(&middle, &outer);
+    InitVarList(&inner, &middle);
+    VarRef* outerX = CreateVar(&outer, "x");
+    EXPECT_EQ(FindVar(&inner, "X"), outerX);
+    EXPECT_EQ(FindVar(&inner, "y"), nullptr);
+    VarRef* middleX = CreateVar(&middle, "x");
+    EXPECT_EQ(FindVar(&inner, "x"), middleX);
+    VarRef* outerY = CreateVar(&outer, "Y_");
+    EXPECT_EQ(FindVar(&inner, "y"), nullptr);
+    EXPECT_EQ(FindVar(&inner, "y_"), outerY);
+    FreeVarList(&middle);
+    EXPECT_EQ(FindVar(&inner, "x"), outerX);
+    FreeVarList(&inner);
+    FreeVarList(&outer);
+    EXPECT_EQ(FindVar(&inner, "x"), nullptr);
+}
+
 TEST(VarList, AliasListLeavesOwnersIntact) {
     VarList locals, aliases;
     InitVarList(&locals, nullptr);
