@@ -93,6 +93,12 @@ int32_t RunShell(Interpreter* root) {
         int32_t status = 0;
         fflush(stdout);
         int result = RunCommand(root, P_WAIT, line.c_str(), nullptr, &status);
+        // A Ctrl+C that stopped another program belongs to that program, not
+        // to the next line; the prompt starts on a line of its own.
+        if (BreakRequested) {
+            BreakRequested = 0;
+            putchar('\n');
+        }
         fflush(stdout);
         if (result == 0) break;
         root->status = STATUS_RUNNING;

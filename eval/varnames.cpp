@@ -1,8 +1,11 @@
-// Naming an undefined variable for message 1607: the path of names (with
-// members) under which the frame, the globals or the environment hold it.
+// Naming a variable for an error message: the path of names (with members)
+// under which the nearest script function, the globals or the environment
+// hold it. The one search behind 1607 (lent to the values) and 5002.
 #include <cstring>
 #include "frontend/functiontable.h"
 #include "frontend/instance.h"
+#include "eval/varnames.h"
+#include "values/operandstack.h"
 #include "values/datablock.h"
 #include "values/varlist.h"
 
@@ -43,37 +46,65 @@ bool FindInList(NameSearch* s, const VarList* list) {
     return false;
 }
 
-bool FindInFrame(NameSearch* s, const Interpreter* frame) {
+// A built-in called from global code names no caller's variables.
+const Interpreter* ScriptFrame(const Interpreter* frame, NameScope scope) {
+    while (scope == NAMES_OF_CALLER && frame &&
+           !(frame->function && frame->function->kind == FUNCTION_SCRIPT))
+        frame = frame->parent;
+    if (frame && !(frame->function && frame->function->kind == FUNCTION_SCRIPT)) return nullptr;
+    if (!frame || !frame->function->names) return nullptr;
+    if (scope == NAMES_OF_CALLER && strcmp(frame->function->name, kGlobalInitName) == 0)
+        return nullptr;
+    return frame;
+}
+
+// Argument k of the call: from argRefs while the call runs, else from the
+// argument stack (deepest item first).
+const VarRef* Argument(const Interpreter* frame, uint32_t k) {
+    if (k >= frame->argCount) return nullptr;
+    if (frame->argRefs) return frame->argRefs[k];
+    return frame->args ? ItemRef(ItemAt(frame->args, frame->argCount - k)) : nullptr;
+}
+
+bool FindInFrame(NameSearch* s, const Interpreter* frame, NameScope scope) {
+    frame = ScriptFrame(frame, scope);
+    if (!frame) return false;
     const FunctionRecord* f = frame->function;
-    if (!f || f->kind != FUNCTION_SCRIPT || !frame->locals || !f->names) return false;
     // names[] holds the parameters (last first) before the locals; only the
     // locals have slots in frame->locals.
     for (int32_t i = 0; i < f->nameCount; i++) {
         const VarRef* candidate = nullptr;
         if (i >= f->paramCount) {
-            candidate = frame->locals[i - f->paramCount];
+            if (frame->locals) candidate = frame->locals[i - f->paramCount];
         } else {
-            uint32_t arg = static_cast<uint32_t>(f->paramCount - 1 - i);
-            if (frame->argRefs && arg < frame->argCount) candidate = frame->argRefs[arg];
+            candidate = Argument(frame, static_cast<uint32_t>(f->paramCount - 1 - i));
         }
         if (FindWithin(s, 0, f->names[i], candidate)) return true;
     }
     return false;
 }
 
-bool NameUndefinedVariable(Interpreter* frame, const VarRef* target, char* path) {
+}  // namespace
+
+bool FindVariableName(Interpreter* frame, const VarRef* target, char* path, NameScope scope) {
     NameSearch search;
     search.target = target;
     search.path[0] = 0;
-    if (!FindInFrame(&search, frame) && !FindInList(&search, frame->globals) &&
+    if (!FindInFrame(&search, frame, scope) && !FindInList(&search, frame->globals) &&
         !FindInList(&search, frame->environment))
         return false;
     memcpy(path, search.path, sizeof search.path);
     return true;
 }
 
+namespace {
+
+bool NameOperand(Interpreter* frame, const VarRef* target, char* path) {
+    return FindVariableName(frame, target, path, NAMES_OF_FRAME);
+}
+
 struct InstallNamer {
-    InstallNamer() { SetVariableNamer(NameUndefinedVariable); }
+    InstallNamer() { SetVariableNamer(NameOperand); }
 } installNamer;
 
 }  // namespace

@@ -387,3 +387,23 @@ void PutData(VarRef* ref, const void* source, int32_t offset, int32_t n) {
     free(copy);
     if (b->isText) TerminateText(b);
 }
+
+// Whole units move, so structure elements keep their member lists; rows of
+// deeper arrays are refused because their parent links name positions.
+bool PermuteElements(const VarRef* ref, const uint32_t* order, uint32_t n) {
+    if (n == 0) return true;
+    Location loc = Resolve(ref);
+    DataBlock* b = loc.block;
+    int64_t first = loc.offset;
+    if (b->dims != 1 || !InSpan(b, first) || !InSpan(b, first + n - 1)) return false;
+    for (uint32_t k = 0; k < n; k++)
+        if (order[k] >= n) return false;
+    size_t unit = UnitSize(b);
+    char* base = UnitAt(b, first);
+    char* moved = static_cast<char*>(CheckedAlloc(size_t(n) * unit));
+    for (uint32_t k = 0; k < n; k++) memcpy(moved + size_t(k) * unit, base + size_t(order[k]) * unit, unit);
+    memcpy(base, moved, size_t(n) * unit);
+    free(moved);
+    if (b->isText) TerminateText(b);
+    return true;
+}

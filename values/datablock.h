@@ -140,6 +140,10 @@ int SetType(VarRef* ref, Interpreter* interp, int type, int dims);
 int Assign(VarRef* destination, Interpreter* interp, VarRef* source);
 int AssignText(VarRef* destination, Interpreter* interp, VarRef* source);
 void Undefine(VarRef* ref);
+// Element k of the one-dimensional array at ref takes what element order[k]
+// held, for k below n (order is a permutation of 0..n-1). False, changing
+// nothing, when the array no longer covers those elements.
+bool PermuteElements(const VarRef* ref, const uint32_t* order, uint32_t n);
 void EmptyArray(VarRef* ref);
 
 MemberList* GetMembers(const VarRef* ref);

@@ -4,15 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include "frontend/errors.h"
-#include "frontend/functiontable.h"
+#include "eval/varnames.h"
 #include "lib/core/library.h"
 #include "values/operandstack.h"
 #include "values/varlist.h"
 
 namespace {
-
-// Longer names and member paths are not reported.
-constexpr size_t kNameLimit = 96;
 
 bool IsTextShaped(const VarRef* ref) {
     if (ref->block->type != KRO_BYTE || RemainingDims(ref) != 1) return false;
@@ -65,74 +62,12 @@ int FailedCheck(VarRef* ref, int check) {
     }
 }
 
-// Appends ".name" (or "name" at the start) to the path; false when it would
-// pass the limit.
-bool PushName(char* path, size_t* length, const char* name) {
-    size_t add = strlen(name) + (*length ? 1 : 0);
-    if (*length + add >= kNameLimit) return false;
-    if (*length) path[(*length)++] = '.';
-    memcpy(path + *length, name, strlen(name) + 1);
-    *length += strlen(name);
-    return true;
-}
-
-// Looks for `target` as `candidate` itself or one of its members, depth
-// first; the path receives the names on the way.
-bool MatchVariable(const VarRef* candidate, const char* name, const VarRef* target,
-                   char* path, size_t length) {
-    if (!PushName(path, &length, name)) return false;
-    if (candidate == target) return true;
-    if (candidate->block->type != KRO_STRUCT || !IsScalarRef(candidate)) return false;
-    MemberList* members = GetMembers(candidate);
-    const char* memberName = nullptr;
-    for (VarRef* m = NextMember(members, nullptr, &memberName); m;
-         m = NextMember(members, m, &memberName)) {
-        if (MatchVariable(m, memberName, target, path, length)) return true;
-        path[length] = 0;
-    }
-    return false;
-}
-
-bool SearchList(const VarList* list, const VarRef* target, char* path) {
-    for (const VarEntry* e = list ? list->head : nullptr; e; e = e->next) {
-        path[0] = 0;
-        if (e->ref && MatchVariable(e->ref, e->name, target, path, 0)) return true;
-    }
-    return false;
-}
-
-// The parameters and locals of the nearest script function above the frame.
-bool SearchFunctionVariables(Interpreter* frame, const VarRef* target, char* path) {
-    while (frame && !(frame->function && frame->function->kind == FUNCTION_SCRIPT))
-        frame = frame->parent;
-    if (!frame || strcmp(frame->function->name, kGlobalInitName) == 0) return false;
-    const FunctionRecord* f = frame->function;
-    uint32_t passed = frame->args ? frame->argCount : 0;
-    for (int32_t i = 0; i < f->paramCount && static_cast<uint32_t>(i) < passed; i++) {
-        const VarRef* ref = ItemRef(ItemAt(frame->args, passed - i));
-        path[0] = 0;
-        if (MatchVariable(ref, f->names[f->paramCount - 1 - i], target, path, 0)) return true;
-    }
-    for (int32_t j = 0; frame->locals && j < f->nameCount - f->paramCount; j++) {
-        path[0] = 0;
-        const VarRef* ref = frame->locals[j];
-        if (ref && MatchVariable(ref, f->names[f->paramCount + j], target, path, 0)) return true;
-    }
-    return false;
-}
-
-bool FindVariableName(Interpreter* frame, const VarRef* target, char* path) {
-    if (SearchFunctionVariables(frame, target, path)) return true;
-    if (SearchList(frame->globals, target, path)) return true;
-    return SearchList(frame->environment, target, path);
-}
-
 void RaiseCheckError(Interpreter* frame, VarRef* ref, int failed, int argNumber) {
     char number[16] = "";
     if (argNumber > 0) snprintf(number, sizeof number, " %d", argNumber);
-    char path[kNameLimit + 1];
-    char name[kNameLimit + 4] = "";
-    if (FindVariableName(frame, ref, path)) snprintf(name, sizeof name, "(%s) ", path);
+    char path[kVariableNameLimit + 1];
+    char name[kVariableNameLimit + 4] = "";
+    if (FindVariableName(frame, ref, path, NAMES_OF_CALLER)) snprintf(name, sizeof name, "(%s) ", path);
     ReportError(frame, MSG_5002, number, name, FunctionName(frame), MessageString(failed));
 }
 

@@ -1,12 +1,15 @@
 // qsort and bsearch with a comparison function of the script, named by a
-// text. Both work on copies of the elements; qsort writes them back only
-// when no error occurred.
+// text. The comparison gets references to the array's own elements through
+// one argument list kept for the whole call. qsort orders element numbers
+// and moves the elements once at the end, only when no error occurred;
+// arrays of rows, which cannot be moved as units, are sorted as copies.
 #include <cstdlib>
 #include "eval/calls.h"
 #include "frontend/errors.h"
 #include "lib/core/library.h"
 #include "lib/std/strings.h"
 #include "lib/std/utilities.h"
+#include "values/operandstack.h"
 
 namespace {
 
@@ -14,21 +17,24 @@ struct SortJob {
     Interpreter* frame;
     FunctionRecord* compare;
     VarRef* array;
-    VarRef** copies;
     uint32_t count;
-    bool failed;   // once set, every comparison gives 0 without a call
+    bool failed;         // once set, every comparison gives 0 without a call
+    OperandStack args;   // two borrowed cells, re-aimed before each call
+    VarRef* left;        // element references, moved along the array
+    VarRef* right;
 };
 
 // The function must give a defined numeric scalar; anything else raises
 // 5111 once.
 int32_t Compare(SortJob* job, VarRef* left, VarRef* right) {
     if (job->failed) return 0;
-    OperandStack* args = NewArgList();
-    PushArg(args, left, false);
-    PushArg(args, right, false);
+    job->args.top->next->cell->operand.ref = left;
+    job->args.top->cell->operand.ref = right;
     VarRef* result = nullptr;
     int32_t order = 0;
-    if (!CallWithResult(job->frame, job->compare, args, &result)) {
+    bool produced = CallFunction(job->frame, job->compare, &job->args, 2);
+    if (produced) result = ItemRef(job->args.top);
+    if (job->frame->status != STATUS_RUNNING) {
         job->failed = true;
     } else if (result == nullptr || !IsScalarRef(result) || !IsNumeric(result)) {
         ReportError(job->frame, MSG_5111);
@@ -36,7 +42,7 @@ int32_t Compare(SortJob* job, VarRef* left, VarRef* right) {
     } else {
         order = GetLong(result);
     }
-    FreeArgList(args);
+    if (produced) RemoveItems(&job->args, 1, 1);
     return order;
 }
 
@@ -44,7 +50,8 @@ int32_t Compare(SortJob* job, VarRef* left, VarRef* right) {
 // an explicit count of 0, which sets `empty`). `arrayIndex` is the array's
 // argument number.
 bool Prepare(Interpreter* frame, uint32_t arrayIndex, SortJob* job, bool* empty) {
-    *job = SortJob{frame, nullptr, nullptr, nullptr, 0, false};
+    *job = SortJob{frame, nullptr, nullptr, 0, false, {}, nullptr, nullptr};
+    InitStack(&job->args);
     *empty = false;
     uint32_t last = ArgCount(frame) - 1;
     bool counted = last == arrayIndex + 2;
@@ -72,31 +79,39 @@ bool Prepare(Interpreter* frame, uint32_t arrayIndex, SortJob* job, bool* empty)
         return false;
     }
     job->count = (uint32_t)count;
-    job->copies = static_cast<VarRef**>(CheckedCalloc(job->count ? job->count : 1, sizeof(VarRef*)));
-    for (uint32_t i = 0; i < job->count; i++) {
-        job->copies[i] = NewVar(KRO_UNKNOWN, 0);
-        VarRef* element = NewElementRef(job->array, (int32_t)i);
-        Assign(job->copies[i], frame, element);
-        FreeVar(element);
-    }
+    if (job->count == 0) return true;
+    // Element references grow the array over any gap below its stored
+    // span, as taking each element would.
+    job->left = NewElementRef(job->array, 0);
+    job->right = NewElementRef(job->array, (int32_t)job->count - 1);
+    PushArg(&job->args, job->left, false);
+    PushArg(&job->args, job->right, false);
     return true;
 }
 
-void FreeCopies(SortJob* job) {
-    for (uint32_t i = 0; i < job->count; i++) FreeVar(job->copies[i]);
-    free(job->copies);
+void Finish(SortJob* job) {
+    ClearStack(&job->args);
+    FreeVar(job->left);
+    FreeVar(job->right);
+}
+
+// Element i of the sorted part, as a reference the comparison can be given.
+VarRef* Aim(VarRef* ref, int32_t first, uint32_t i) {
+    ref->index = first + (int32_t)i;
+    return ref;
 }
 
 // A merge sort: it stays within bounds whatever a comparison function
 // answers, which a quicksort trusting the answers need not.
-void MergeSort(SortJob* job, VarRef** items, VarRef** scratch, uint32_t n) {
+template <typename Item, typename Less>
+void MergeSort(Item* items, Item* scratch, uint32_t n, Less less) {
     if (n < 2) return;
     uint32_t half = n / 2;
-    MergeSort(job, items, scratch, half);
-    MergeSort(job, items + half, scratch, n - half);
+    MergeSort(items, scratch, half, less);
+    MergeSort(items + half, scratch, n - half, less);
     uint32_t i = 0, j = half, k = 0;
     while (i < half && j < n) {
-        if (Compare(job, items[j], items[i]) < 0) scratch[k++] = items[j++];
+        if (less(items[j], items[i])) scratch[k++] = items[j++];
         else scratch[k++] = items[i++];
     }
     while (i < half) scratch[k++] = items[i++];
@@ -104,22 +119,66 @@ void MergeSort(SortJob* job, VarRef** items, VarRef** scratch, uint32_t n) {
     for (k = 0; k < n; k++) items[k] = scratch[k];
 }
 
+// Elements that are scalars: their numbers are sorted, then the elements
+// move once.
+void SortInPlace(SortJob* job) {
+    int32_t first = job->left->index;
+    uint32_t n = job->count;
+    uint32_t* order = static_cast<uint32_t*>(CheckedAlloc(sizeof(uint32_t) * n));
+    uint32_t* scratch = static_cast<uint32_t*>(CheckedAlloc(sizeof(uint32_t) * n));
+    for (uint32_t i = 0; i < n; i++) order[i] = i;
+    MergeSort(order, scratch, n, [job, first](uint32_t a, uint32_t b) {
+        return Compare(job, Aim(job->left, first, a), Aim(job->right, first, b)) < 0;
+    });
+    free(scratch);
+    // A comparison that reshaped the array leaves it as it made it.
+    if (!job->failed && job->frame->status == STATUS_RUNNING) {
+        job->left->index = first;
+        PermuteElements(job->left, order, n);
+    }
+    free(order);
+}
+
+// Rows of a deeper array: sorted as copies, written back in order.
+void SortCopies(SortJob* job) {
+    uint32_t n = job->count;
+    Interpreter* frame = job->frame;
+    VarRef** copies = static_cast<VarRef**>(CheckedCalloc(n, sizeof(VarRef*)));
+    bool copied = true;
+    for (uint32_t i = 0; i < n; i++) {
+        copies[i] = NewVar(KRO_UNKNOWN, 0);
+        VarRef* element = NewElementRef(job->array, (int32_t)i);
+        if (copied && !Assign(copies[i], frame, element)) copied = false;
+        FreeVar(element);
+    }
+    if (copied) {
+        VarRef** scratch = static_cast<VarRef**>(CheckedCalloc(n, sizeof(VarRef*)));
+        MergeSort(copies, scratch, n,
+                  [job](VarRef* a, VarRef* b) { return Compare(job, a, b) < 0; });
+        free(scratch);
+    }
+    for (uint32_t i = 0; copied && i < n && !job->failed && frame->status == STATUS_RUNNING;
+         i++) {
+        VarRef* element = NewElementRef(job->array, (int32_t)i);
+        bool ok = Assign(element, frame, copies[i]) != 0;
+        FreeVar(element);
+        if (!ok) break;
+    }
+    for (uint32_t i = 0; i < n; i++) FreeVar(copies[i]);
+    free(copies);
+}
+
 }  // namespace
 
 void LibQsort(Interpreter* frame) {
     SortJob job;
     bool empty;
-    if (!Prepare(frame, 0, &job, &empty)) return;
-    VarRef** scratch = static_cast<VarRef**>(CheckedCalloc(job.count ? job.count : 1, sizeof(VarRef*)));
-    MergeSort(&job, job.copies, scratch, job.count);
-    free(scratch);
-    for (uint32_t i = 0; i < job.count && !job.failed && frame->status == STATUS_RUNNING; i++) {
-        VarRef* element = NewElementRef(job.array, (int32_t)i);
-        bool ok = Assign(element, frame, job.copies[i]) != 0;
-        FreeVar(element);
-        if (!ok) break;
+    if (!Prepare(frame, 0, &job, &empty)) return Finish(&job);
+    if (job.count > 0) {
+        if (RemainingDims(job.left) == 0) SortInPlace(&job);
+        else SortCopies(&job);
     }
-    FreeCopies(&job);
+    Finish(&job);
 }
 
 // The array must already be in the order the function defines. A count of
@@ -128,15 +187,17 @@ void LibBsearch(Interpreter* frame) {
     SortJob job;
     bool empty;
     if (!Prepare(frame, 1, &job, &empty)) {
+        Finish(&job);
         if (empty) ReturnLong(frame, 0);
         return;
     }
     VarRef* key = GetArgRaw(frame, 0);
+    int32_t first = job.left ? job.left->index : 0;
     int64_t found = -1;
     uint32_t low = 0, high = job.count;
     while (key != nullptr && low < high && !job.failed) {
         uint32_t middle = low + (high - low) / 2;
-        int32_t order = Compare(&job, key, job.copies[middle]);
+        int32_t order = Compare(&job, key, Aim(job.right, first, middle));
         if (job.failed) break;
         if (order == 0) {
             found = middle;
@@ -145,7 +206,7 @@ void LibBsearch(Interpreter* frame) {
         if (order < 0) high = middle;
         else low = middle + 1;
     }
-    FreeCopies(&job);
+    Finish(&job);
     if (job.failed || frame->status != STATUS_RUNNING) return;
     if (found < 0) ReturnLong(frame, 0);
     else ReturnReference(frame, job.array, (int32_t)found);

@@ -149,6 +149,17 @@ class ShellTest(unittest.TestCase):
         self.assertNotIn('<lost>', s.screen.text())
         self.end(s, 3)
 
+    def test_ctrl_c_that_stops_a_command_leaves_one_prompt(self):
+        s = self.start()
+        self.run_line(s, b'sleep 20', 1)
+        s.wait_for(lambda sc: s.mode_restored(), 'the command running')
+        s.settle(0.3)
+        s.type(b'\x03')
+        self.ready(s, 2)
+        s.settle(0.3)
+        self.assertEqual(self.prompt_count(s), 2)
+        self.end(s, 2)
+
     def test_termination_while_editing_ends_the_shell(self):
         s = self.start()
         self.ready(s)
