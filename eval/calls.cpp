@@ -202,9 +202,14 @@ void SecureBorrowedResult(OperandStack* args) {
     PushOwnedRef(args, held);
 }
 
-bool PassArgument(Interpreter* frame, OperandStack* args, OperandStack* one, bool forceCopy) {
+bool PassArgument(Interpreter* frame, OperandStack* args, OperandStack* one, bool forceCopy,
+                  bool lendsLiteral) {
     StackItem* item = one->top;
     VarRef* ref = ItemRef(item);
+    if (ref->literal && lendsLiteral && !forceCopy) {
+        MoveTop(args, one);
+        return true;
+    }
     bool freshTemporary = item->kind == ITEM_OWNED && ref->flags == 0 && !ref->literal;
     if ((forceCopy || !IsLvalue(ref)) && !freshTemporary) {
         VarRef* copy = CopyForPassing(frame, ref, IsConstantItem(item));
@@ -238,7 +243,8 @@ bool EvaluateArguments(Interpreter* frame, OperandStack* args, Token* call, uint
             RuntimeError(frame, MSG_1501, static_cast<int>(*count));
             return false;
         }
-        if (!PassArgument(frame, args, &one, forceCopy)) return false;
+        bool lends = LendsLiteral(call->operand.function, *count - 1);
+        if (!PassArgument(frame, args, &one, forceCopy, lends)) return false;
         if (c == close) return true;
         c = StepToken(c, frame);
     }
@@ -292,6 +298,11 @@ VarRef* SlotRef(Interpreter* frame, int32_t slot) {
         local->flags = 1;
     }
     return local;
+}
+
+bool LendsLiteral(const FunctionRecord* callee, uint32_t index) {
+    if (callee->kind == FUNCTION_SCRIPT) return false;
+    return (callee->lends >> (index < 31 ? index : 31)) & 1;
 }
 
 VarRef* CopyForPassing(Interpreter* frame, VarRef* source, bool isConstant) {

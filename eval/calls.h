@@ -41,6 +41,9 @@ VarRef* SlotRef(Interpreter* frame, int32_t slot);
 // element by element (the program's constants never change), other values
 // are assigned. Null after a raised error.
 VarRef* CopyForPassing(Interpreter* frame, VarRef* source, bool isConstant);
+// Whether a text literal goes to argument `index` of the callee as it
+// stands: only built-ins that only read that argument take it uncopied.
+bool LendsLiteral(const FunctionRecord* callee, uint32_t index);
 
 // The global list that new names of a program go into: the instance's own,
 // never a list of aliases for a caller's locals (those end with the run).

@@ -669,13 +669,18 @@ bool Conditional(RunContext& cx, const Node* n, Want want, Value* out) {
 
 // Arguments are passed as the walk passes them: variables, elements and
 // members by reference, everything else (and `=x`) as a copy.
-bool PassArgument(RunContext& cx, OperandStack* args, const Node* arg, Value& v) {
+bool PassArgument(RunContext& cx, OperandStack* args, const Node* arg, Value& v,
+                  bool lendsLiteral) {
     bool forceCopy = arg->flags & NODE_FORCE_COPY;
     if (IsImmediate(v)) {
         PushValue(args, v);
         return true;
     }
     VarRef* ref = RefOf(v);
+    if (ref->literal && lendsLiteral && !forceCopy) {
+        PushValue(args, v);
+        return true;
+    }
     bool fresh = v.tag == VAL_ITEM && v.kind == ITEM_OWNED && ref->flags == 0 && !ref->literal;
     if ((forceCopy || !IsLvalue(ref)) && !fresh) {
         bool constant = v.tag == VAL_ITEM && v.kind == ITEM_BORROWED && ref->flags == 0;
@@ -702,7 +707,8 @@ bool CallOf(RunContext& cx, const Node* n, Want, Value* out) {
             RuntimeError(f, MSG_1501, static_cast<int>(k + 1));
             return false;
         }
-        if (!PassArgument(cx, &args, n->args[k], v)) {
+        bool lends = LendsLiteral(n->token->operand.function, k);
+        if (!PassArgument(cx, &args, n->args[k], v, lends)) {
             ClearStack(&args);
             return false;
         }

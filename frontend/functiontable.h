@@ -33,6 +33,7 @@ struct FunctionRecord {
     int32_t nameCount;
     char** names;  // parameters last-first, then locals in order of first use
     uint8_t compileState;
+    uint32_t lends;    // built-in: arguments a text literal is passed to as it stands
     CompiledFunction* compiled;   // script: the body's compiled form, or null
 };
 

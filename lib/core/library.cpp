@@ -73,7 +73,10 @@ const LibFunction* FindLibraryFunction(const Interpreter* frame, const char* nam
 FunctionRecord* NewBuiltinRecord(const Interpreter* frame, const char* name) {
     LibraryEntry* owner = nullptr;
     const LibFunction* entry = FindLibraryFunction(frame, name, &owner);
-    return entry ? NewBuiltinFunction(entry->name, entry, owner ? owner->data : nullptr) : nullptr;
+    if (!entry) return nullptr;
+    FunctionRecord* record = NewBuiltinFunction(entry->name, entry, owner ? owner->data : nullptr);
+    record->lends = entry->lends;
+    return record;
 }
 
 void CallLibraryFunction(Interpreter* frame, const LibFunction* entry, void* libraryData) {

@@ -24,7 +24,16 @@ struct LibFunction {
     LibHandler handler;
     int8_t min;
     int8_t max;   // ARGS_ANY: no limit
+    // Arguments (bit i for argument i, bit 31 for 31 and above) that the
+    // handler only reads and hands out no reference into: a text literal
+    // there is passed as it stands instead of as a copy. A handler that
+    // writes into such an argument would change the program's literal.
+    uint32_t lends = 0;
 };
+
+constexpr uint32_t LENDS_ALL = 0xFFFFFFFFu;
+constexpr uint32_t Lends(int argument) { return 1u << argument; }
+constexpr uint32_t LendsFrom(int argument) { return LENDS_ALL << argument; }
 
 // init(frame, inherited data) -> this instance's data: inherited is null at
 // the root and the parent entry's data in an instance made by InitFrame.

@@ -15,12 +15,14 @@ bool FormatCall(Interpreter* frame, uint32_t formatArg, bool vVariant, FormatBuf
     *refused = false;
     VarRef* formatRef = GetArg(frame, formatArg, CHECK_TEXT);
     if (!formatRef) return false;
-    // A copy: checking later arguments may reshape arrays the format lies in.
-    char* format = CheckedStrdup(GetStringPtr(formatRef));
+    // A copy, as checking later arguments may reshape arrays the format lies
+    // in; a literal of the program is never reshaped.
+    char* copy = formatRef->literal ? nullptr : CheckedStrdup(GetStringPtr(formatRef));
+    const char* format = copy ? copy : GetStringPtr(formatRef);
     ArgCursor cursor;
     bool ok = InitArgCursor(&cursor, frame, formatArg, vVariant) &&
               FormatWithCursor(&cursor, format, out, refused);
-    free(format);
+    free(copy);
     return ok;
 }
 

@@ -42,13 +42,47 @@ int Render(char* buffer, size_t size, const char* spec, const Conversion& c) {
     }
 }
 
-// The output is measured before it is written, so no width, precision or
-// value can pass the end of the buffer.
+// A plain %d, %i or %u (no flags, width or precision): the most common
+// conversion by far, and simple enough to write without the C library.
+bool EmitPlainInteger(FormatBuffer* out, const char* spec, const Conversion& c) {
+    if (spec[1] != 'l' || spec[3] != 0) return false;
+    uint64_t magnitude;
+    bool negative = false;
+    if (spec[2] == 'u') {
+        magnitude = c.u;
+    } else if (spec[2] == 'd' || spec[2] == 'i') {
+        negative = c.l < 0;
+        magnitude = negative ? 0 - static_cast<uint64_t>(c.l) : static_cast<uint64_t>(c.l);
+    } else {
+        return false;
+    }
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (negative) *--p = '-';
+    AppendText(out, p, static_cast<size_t>(end - p));
+    return true;
+}
+
+// No width, precision or value can pass the end of the buffer: a text that
+// does not fit the first try is measured and written again.
 bool Emit(FormatBuffer* out, const char* spec, const Conversion& c) {
-    int n = Render(nullptr, 0, spec, c);
-    if (n < 0) return false;
-    char* at = ReserveText(out, static_cast<size_t>(n));
-    Render(at, static_cast<size_t>(n) + 1, spec, c);
+    if ((c.kind == VALUE_LONG || c.kind == VALUE_UNSIGNED) && EmitPlainInteger(out, spec, c))
+        return true;
+    char* at = ReserveText(out, 63);
+    int n = Render(at, 64, spec, c);
+    if (n < 0) {
+        *at = 0;
+        return false;
+    }
+    if (n > 63) {
+        at = ReserveText(out, static_cast<size_t>(n));
+        Render(at, static_cast<size_t>(n) + 1, spec, c);
+    }
     out->length += static_cast<size_t>(n);
     return true;
 }
@@ -126,7 +160,9 @@ bool OneConversion(ArgCursor* cursor, const char** at, char* spec, FormatBuffer*
 bool FormatWithCursor(ArgCursor* cursor, const char* format, FormatBuffer* out, bool* refused) {
     *refused = false;
     size_t start = out->length;
-    char* spec = static_cast<char*>(CheckedAlloc(2 * strlen(format) + 2));
+    char small[128];
+    size_t need = 2 * strlen(format) + 2;
+    char* spec = need <= sizeof small ? small : static_cast<char*>(CheckedAlloc(need));
     const char* p = format;
     bool ok = true;
     while (ok && *p) {
@@ -141,7 +177,7 @@ bool FormatWithCursor(ArgCursor* cursor, const char* format, FormatBuffer* out, 
         }
         ok = OneConversion(cursor, &p, spec, out, refused);
     }
-    free(spec);
+    if (spec != small) free(spec);
     if (!ok) {
         out->length = start;
         if (out->data) out->data[start] = 0;
@@ -153,11 +189,13 @@ bool FormatArguments(Interpreter* frame, uint32_t formatArg, uint32_t firstArg,
                      FormatBuffer* out) {
     VarRef* formatRef = GetArg(frame, formatArg, CHECK_TEXT);
     if (!formatRef) return false;
-    // A copy: checking later arguments may reshape arrays the format lies in.
-    char* format = CheckedStrdup(GetStringPtr(formatRef));
+    // A copy, as checking later arguments may reshape arrays the format lies
+    // in; a literal of the program is never reshaped.
+    char* copy = formatRef->literal ? nullptr : CheckedStrdup(GetStringPtr(formatRef));
+    const char* format = copy ? copy : GetStringPtr(formatRef);
     ArgCursor cursor{frame, firstArg, false, {}};
     bool refused = false;
     bool ok = FormatWithCursor(&cursor, format, out, &refused);
-    free(format);
+    free(copy);
     return ok;
 }

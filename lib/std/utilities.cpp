@@ -87,13 +87,13 @@ static void LibMax(Interpreter* frame) { Choose(frame, -1); }
 
 extern const LibFunction UtilitiesTable[] = {
     {"abort", LibAbort, 0, 1},       {"abs", LibAbs, 1, 1},
-    {"atexit", LibAtexit, 1, 1},     {"atoi", LibAtoi, 1, 1},
-    {"atol", LibAtoi, 1, 1},         {"bsearch", LibBsearch, 3, 4},
+    {"atexit", LibAtexit, 1, 1},     {"atoi", LibAtoi, 1, 1, Lends(0)},
+    {"atol", LibAtoi, 1, 1, Lends(0)},         {"bsearch", LibBsearch, 3, 4},
     {"div", LibDiv, 2, 2},           {"exit", LibExit, 1, 1},
     {"getenv", LibGetenv, 0, 1},     {"putenv", LibPutenv, 2, 2},
     {"labs", LibAbs, 1, 1},          {"ldiv", LibDiv, 2, 2},
     {"max", LibMax, 1, ARGS_ANY},    {"min", LibMin, 1, ARGS_ANY},
     {"qsort", LibQsort, 2, 3},       {"rand", LibRand, 0, 0},
     {"srand", LibSrand, 0, 1},       {"strtol", LibStrtol, 1, 3},
-    {"system", LibSystem, 1, ARGS_ANY}, {"atof", LibAtof, 1, 1},
+    {"system", LibSystem, 1, ARGS_ANY}, {"atof", LibAtof, 1, 1, Lends(0)},
     {"strtod", LibStrtod, 1, 2},     {nullptr, nullptr, 0, 0}};

@@ -136,6 +136,19 @@ class ShellTest(unittest.TestCase):
         s.wait_text('<abcd>')
         self.end(s, 2)
 
+    def test_terminal_that_does_not_answer_position_queries(self):
+        # The line then starts where the prompt's own length says.
+        s = self.start(prompt='$e[1m>$e[0m', answer_queries=False)
+        self.ready(s, prompt='\x1b[1m>')
+        s.type(b'say wxz' + LEFT + b'y')
+        s.wait_for(lambda sc: sc.line(sc.row) == '>say wxyz' and sc.col == 8, 'the edited line')
+        s.type(b'\r')
+        s.wait_text('<wxyz>')
+        self.ready(s, 2, prompt='\x1b[1m>')
+        s.type(b'exit\r')
+        self.assertEqual(s.finish(), 0)
+        self.assertTrue(s.mode_restored())
+
     def test_ctrl_c_discards_the_line(self):
         s = self.start()
         self.ready(s)
