@@ -24,6 +24,12 @@ Token* Next(Token* t, Interpreter* f) { return StepToken(t, f); }
 bool Searching(const char** label) { return label && *label; }
 
 // One statement's walk: the frame, its stack, and the flags it runs under.
+// Code that is not to run (the untaken branch, the rest of a loop after
+// break, everything a goto passes while it looks for its label) is walked
+// with `active` off instead of being skipped by bracket counting: the walk
+// is the only code that knows where a statement ends (an if without braces,
+// an else that belongs to an inner if), so the two can never disagree. The
+// price is a second walk over the code, which Token::skipEnd memoises.
 struct Walk {
     Interpreter* f;
     OperandStack* st;

@@ -8,6 +8,13 @@
 
 struct Interpreter;
 
+// Two ways into the error state, each printing at most once per instance.
+// ReportError always takes it, overriding an exit under way. RuntimeError
+// reports only while the instance runs: an operation that fails while the
+// walk is already unwinding after an exit or an error would otherwise print
+// a second, misleading message for the same cause, or turn a clean exit into
+// an error. Use RuntimeError for the steps of a running program,
+// ReportError where the error must stand whatever the state.
 void ReportError(Interpreter* interp, int index, ...);
 void RuntimeError(Interpreter* interp, int index, ...);
 void ReportErrorText(Interpreter* interp, const char* format, ...);

@@ -1,5 +1,9 @@
 // The Interpreter record: one type for a program instance and for a call
 // frame. Fields 1 to 9 are shared: a new record copies them from its parent.
+// A call frame is then a cheap copy that still reaches its instance's
+// globals, macros and tables, and a nested instance (a program run from a
+// program) is a frame that owns some of those lists instead of sharing them;
+// `owns` says which, so that destruction frees exactly those.
 //
 // Only the record lives here, as plain data with opaque pointers, so that
 // every layer (error reports included) can read an instance's status and
@@ -86,6 +90,8 @@ struct Interpreter {
     FunctionRecord* function;
     VarRef* result;
     VarRef** locals;
+    // Errors and exits travel here, not by unwinding: every step that can
+    // fail sets it and returns, and every walk tests it after each step.
     int16_t status;
     int32_t exitCode;
     void* libraryData;

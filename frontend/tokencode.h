@@ -8,6 +8,14 @@
 struct VarRef;
 struct FunctionRecord;
 
+// The code of a token. Codes below 256 are punctuation and statements, in the
+// order the translator meets them; 0 to 3 are markers (file, line) that carry
+// the position for error messages and that every walk steps over. An operator
+// code holds its precedence class in the high byte and its place within the
+// class in the low byte: the expression evaluator compares precedence with
+// one shift and no table, and the operator table is indexed by the two
+// bytes. Renumbering an operator therefore changes its precedence, and a new
+// operator must go into the class it binds like.
 enum TokenCodeValue : int16_t {
     TK_FILE = 1,
     TK_LINE = 2,
@@ -78,6 +86,10 @@ union TokenOperand {
     FunctionRecord* function;// TK_CALL
 };
 
+// Programs run from this list itself: there is no separate byte code. A
+// token is as big as the pointers it needs, so that translation is one pass
+// and the bracket partners let the evaluator jump over a block or an
+// argument list without counting brackets.
 struct Token {
     int16_t code;
     TokenOperand operand;

@@ -7,7 +7,12 @@
 struct Interpreter;
 struct VarRef;
 
-// What an item owns, freed with it.
+// The stack holds tokens, not values: an operand is a TK_VALUE token (a cell)
+// pointing at a VarRef, an operator is the program's own token. So the
+// evaluator can push a literal or an operator without copying anything, and
+// an lvalue stays the variable's own VarRef until an operator decides to
+// assign through it or to read it. What an item owns, freed with it, says
+// which of those borrowed pieces must not be freed with the item.
 enum ItemKind : uint8_t {
     ITEM_BORROWED = 0,   // the cell is a token of the program (borrowed)
     ITEM_CELL = 1,       // the cell was made for the item; its VarRef is borrowed

@@ -251,6 +251,19 @@ class ShellTest(unittest.TestCase):
         s.wait_text('<again!>')
         self.end(s, 3)
 
+    def test_fatal_error_while_editing_gives_the_terminal_back(self):
+        # A filter that asks for more memory than there is ends the process
+        # while the editor holds the terminal in raw mode.
+        self.character_filter('if (key == 9) { x[0] = 1; x[2000000000] = 1; }')
+        s = self.start()
+        self.ready(s)
+        s.type(b'say a\t')
+        s.wait_text('0003')
+        s.settle(0.2)
+        s.type(b' ')            # the key the fatal report waits for
+        self.assertEqual(s.finish(), 255)
+        self.assertTrue(s.mode_restored())
+
     def test_filter_of_a_program_that_ended_is_dropped(self):
         # autoexec.kro's own function dies with its instance: the shell says
         # so once and edits on without a filter.
