@@ -442,16 +442,27 @@ struct IndexPlan {
     int depth = 0;   // 1: a[i], 2: a[i][k]; 0: not such a form
 };
 
+// 1 for a[i], 2 for a[i][k] with indexes free of effects, else 0.
+int PlanDepth(const Node* n) {
+    const Node* base = n->left;
+    if (n->right->flags & NODE_HAS_EFFECTS) return 0;
+    if (IsVariableNode(base)) return 1;
+    if (base->kind == NODE_INDEX && IsVariableNode(base->left) &&
+        !(base->right->flags & NODE_HAS_EFFECTS))
+        return 2;
+    return 0;
+}
+
 bool PlanIndex(RunContext& cx, const Node* n, IndexPlan* plan) {
     const Node* base = n->left;
-    if (IsVariableNode(base) && !(n->right->flags & NODE_HAS_EFFECTS)) {
+    int depth = PlanDepth(n);
+    if (depth == 1) {
         plan->array = VariableRef(cx, base);
         if (!plan->array) return false;
         plan->depth = 1;
         return IndexNumber(cx, n, &plan->first);
     }
-    if (base->kind == NODE_INDEX && IsVariableNode(base->left) &&
-        !(base->right->flags & NODE_HAS_EFFECTS) && !(n->right->flags & NODE_HAS_EFFECTS)) {
+    if (depth == 2) {
         plan->array = VariableRef(cx, base->left);
         if (!plan->array) return false;
         plan->depth = 2;
@@ -596,8 +607,10 @@ bool AssignNode(RunContext& cx, const Node* n, Want want, Value* out) {
     const Node* target = n->left;
     // The value of `a[i] = v` is the element itself; where it is only read
     // or dropped, the element need not be made.
+    // An index with effects (a[i = 1] = v) must run before the value, as
+    // the general path does; such targets have no plan.
     if (target->kind == NODE_INDEX && want != WANT_ITEM && !(n->right->flags & NODE_HAS_EFFECTS) &&
-        (IsVariableNode(target->left) || target->left->kind == NODE_INDEX))
+        PlanDepth(target) != 0)
         return AssignToPlan(cx, n, out);
     Value l, v;
     if (!Evaluate(cx, target, WANT_ITEM, &l)) return false;

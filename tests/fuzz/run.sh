@@ -60,6 +60,8 @@ main() {
         fi
         executions=$(( executions + ${runs:-0} ))
         [ "$status" -eq 0 ] && break
+        # 72 is libFuzzer's status for a run stopped by Ctrl+C or SIGTERM.
+        [ "$status" -eq 72 ] && break
         for artifact in "$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-* \
                         "$artifacts"/oom-* "$artifacts"/slow-unit-*; do
             [ -e "$artifact" ] || continue
