@@ -300,6 +300,20 @@ VarRef* SlotRef(Interpreter* frame, int32_t slot) {
     return local;
 }
 
+VarRef* MoveReturnedLocal(Interpreter* frame, VarRef* value) {
+    const FunctionRecord* f = frame->function;
+    if (!frame->locals || !f || f->kind != FUNCTION_SCRIPT || value->block->type != KRO_STRUCT)
+        return nullptr;
+    for (int32_t i = 0; i < f->nameCount - f->paramCount; i++) {
+        if (frame->locals[i] != value) continue;
+        VarRef* result = AllocVarRef();
+        if (MoveStructureOut(value, result)) return result;
+        FreeVarRefRecord(result);
+        return nullptr;
+    }
+    return nullptr;
+}
+
 bool LendsLiteral(const FunctionRecord* callee, uint32_t index) {
     if (callee->kind == FUNCTION_SCRIPT) return false;
     return (callee->lends >> (index < 31 ? index : 31)) & 1;
@@ -330,8 +344,14 @@ VarRef* CopyForPassing(Interpreter* frame, VarRef* source, bool isConstant) {
 
 bool CallFunction(Interpreter* caller, FunctionRecord* record, OperandStack* args,
                   uint32_t count) {
+    return CallFunctionFor(caller, record, args, count, nullptr);
+}
+
+bool CallFunctionFor(Interpreter* caller, FunctionRecord* record, OperandStack* args,
+                     uint32_t count, ImmediateResult* immediate) {
     Interpreter* frame = AcquireFrame();
     InitFrame(frame, caller, record, args, count, 0);
+    frame->immediateResult = immediate;
     VarRef* inlineRefs[kInlineSlots];
     bool inlineRaised[kInlineSlots];
     bool big = count > kInlineSlots;
@@ -363,7 +383,7 @@ bool CallFunction(Interpreter* caller, FunctionRecord* record, OperandStack* arg
     }
     DestroyInterpreter(frame);
     ReleaseFrame(frame);
-    return hasResult;
+    return hasResult || (immediate && immediate->kind);
 }
 
 bool ResolveCall(Interpreter* frame, Token* call) {
@@ -386,12 +406,16 @@ bool EvaluateCall(Interpreter* frame, OperandStack* stack, Token* call) {
         ClearStack(&args);
         return false;
     }
-    return FinishCall(frame, call->operand.function, &args, count, stack);
+    return FinishCall(frame, call->operand.function, &args, count, stack, nullptr);
 }
 
 bool FinishCall(Interpreter* frame, FunctionRecord* record, OperandStack* args, uint32_t count,
-                OperandStack* stack) {
-    if (CallFunction(frame, record, args, count)) {
+                OperandStack* stack, ImmediateResult* immediate) {
+    if (CallFunctionFor(frame, record, args, count, immediate)) {
+        if (immediate && immediate->kind) {
+            ClearStack(args);
+            return !frame->status;
+        }
         SecureBorrowedResult(args);
         MoveTop(stack, args);
     } else {

@@ -15,6 +15,11 @@ FunctionRecord* FindFunction(Interpreter* frame, const char* name, bool reportMi
 // argument 0). True when it produced a value, pushed on top of `args`.
 bool CallFunction(Interpreter* caller, FunctionRecord* record, OperandStack* args,
                   uint32_t count);
+struct ImmediateResult;
+// As CallFunction; a compiled callee's number result may come back in
+// `*immediate` (kind set, nothing pushed) when that is given.
+bool CallFunctionFor(Interpreter* caller, FunctionRecord* record, OperandStack* args,
+                     uint32_t count, ImmediateResult* immediate);
 bool PrepareFunction(FunctionRecord* record, Interpreter* frame);
 // A resolved call token met in an expression: evaluates the arguments, calls,
 // and pushes the value (an undefined temporary for a void call) on `stack`.
@@ -24,8 +29,10 @@ bool EvaluateCall(Interpreter* frame, OperandStack* stack, Token* call);
 bool ResolveCall(Interpreter* frame, Token* call);
 // Calls with the arguments on `args` (freed here) and pushes the value, or
 // an undefined temporary for a void call, on `stack`.
+// With `immediate` given, an integer or float result may come back there
+// instead (nothing is pushed then).
 bool FinishCall(Interpreter* frame, FunctionRecord* record, OperandStack* args, uint32_t count,
-                OperandStack* stack);
+                OperandStack* stack, ImmediateResult* immediate);
 // A parameter (slot < 0) or local (slot >= 0) of the running script frame.
 VarRef* SlotRef(Interpreter* frame, int32_t slot);
 
@@ -34,6 +41,9 @@ VarRef* SlotRef(Interpreter* frame, int32_t slot);
 // element by element (the program's constants never change), other values
 // are assigned. Null after a raised error.
 VarRef* CopyForPassing(Interpreter* frame, VarRef* source, bool isConstant);
+// A structure in one of the frame's own locals, which end with the return,
+// moves into a new result instead of being copied; null for anything else.
+VarRef* MoveReturnedLocal(Interpreter* frame, VarRef* value);
 // Whether a text literal goes to argument `index` of the callee as it
 // stands: only built-ins that only read that argument take it uncopied.
 bool LendsLiteral(const FunctionRecord* callee, uint32_t index);

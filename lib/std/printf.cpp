@@ -5,6 +5,7 @@
 #include "lib/core/library.h"
 #include "lib/std/format_internal.h"
 #include "lib/std/stdio_state.h"
+#include "lib/std/stream_access.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ void PrintToStream(Interpreter* frame, FILE* stream, uint32_t formatArg, bool vV
     InitFormatBuffer(&out);
     bool refused;
     if (FormatCall(frame, formatArg, vVariant, &out, &refused)) {
+        BeginWrite(stream);
         size_t written = out.length ? fwrite(out.data, 1, out.length, stream) : 0;
         if (IsInteractiveOutput(stream)) fflush(stream);
         ReturnLong(frame, written == out.length ? static_cast<int32_t>(out.length) : -1);

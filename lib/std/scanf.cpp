@@ -5,6 +5,7 @@
 #include "lib/core/library.h"
 #include "lib/std/format_internal.h"
 #include "lib/std/stdio_state.h"
+#include "lib/std/stream_access.h"
 
 namespace {
 
@@ -22,6 +23,10 @@ void ScanCall(Interpreter* frame, ScanSource* source, uint32_t formatArg, bool v
 }
 
 void ScanStream(Interpreter* frame, FILE* stream, uint32_t formatArg, bool vVariant) {
+    if (!BeginRead(stream)) {
+        ReturnLong(frame, EOF);
+        return;
+    }
     ScanSource source{stream, nullptr, 0};
     ScanCall(frame, &source, formatArg, vVariant);
 }

@@ -1,6 +1,7 @@
 // The standard I/O state of an instance: open-file list, file variables and
 // their validation, and the redirection of the three standard streams.
 #include "lib/std/stdio_state.h"
+#include "lib/std/stream_access.h"
 #include <stdio_ext.h>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +82,7 @@ void StdioCleanup(Interpreter* frame, void* data) {
     if (!state) return;
     while (OpenFile* f = state->openFiles) {
         state->openFiles = f->next;
+        ForgetStream(f->stream);
         fclose(f->stream);
         free(f);
     }
@@ -152,6 +154,7 @@ bool RedirectStdStream(StdioState* state, int which, const char* name, const cha
         PutBackStdStream(state, which);
         return false;
     }
+    RecordStreamMode(e->stream, mode);
     if (OwnsName(state, which)) free(e->redirectedName);
     e->redirectedName = CheckedStrdup(name);
     return true;
@@ -161,10 +164,14 @@ void PutBackStdStream(StdioState* state, int which) {
     StdStreamEntry* e = &state->standard[which];
     if (e->savedFd < 0) return;
     // A failed freopen has closed the stream: give it a file again first.
-    if (StreamHasNoFile(e->stream) && !freopen("/dev/null", e->mode, e->stream)) {
-        if (!freopen(ConsoleDevice, e->mode, e->stream)) return;
+    if (StreamHasNoFile(e->stream)) {
+        if (!freopen("/dev/null", e->mode, e->stream) &&
+            !freopen(ConsoleDevice, e->mode, e->stream))
+            return;
+        RecordStreamMode(e->stream, e->mode);
     } else {
         SettleStream(e->stream, which);
+        StreamRepositioned(e->stream);
     }
     RestoreStreamFile(e->stream, e->savedFd);
     e->savedFd = -1;

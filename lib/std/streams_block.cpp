@@ -6,6 +6,7 @@
 #include "frontend/errors.h"
 #include "lib/core/library.h"
 #include "lib/std/stdio_state.h"
+#include "lib/std/stream_access.h"
 #include "lib/std/streams.h"
 
 namespace {
@@ -47,6 +48,7 @@ void LibFwrite(Interpreter* frame) {
     VarRef* source = call.value;
     uint8_t* bytes = NewBuffer(size);
     if (ConvertToBytes(frame, bytes, size, description, source, BigEndianMode(frame))) {
+        BeginWrite(stream);
         size_t written = fwrite(bytes, 1, size, stream);
         if (IsInteractiveOutput(stream)) fflush(stream);
         if (IsByteCount(description))
@@ -65,7 +67,7 @@ void LibFread(Interpreter* frame) {
     uint32_t size = call.size;
     VarRef* destination = call.value;
     uint8_t* bytes = NewBuffer(size);
-    size_t got = fread(bytes, 1, size, stream);
+    size_t got = BeginRead(stream) ? fread(bytes, 1, size, stream) : 0;
     bool byteCount = IsByteCount(description);
     int32_t result = byteCount ? static_cast<int32_t>(got) : (got == size ? 1 : 0);
     bool ok = result == 0 ||

@@ -6,6 +6,7 @@
 #include "frontend/errors.h"
 #include "lib/core/library.h"
 #include "lib/std/stdio_state.h"
+#include "lib/std/stream_access.h"
 #include "lib/std/streams.h"
 
 namespace {
@@ -28,7 +29,10 @@ bool CharacterArg(Interpreter* frame, uint32_t index, int* c) {
     return true;
 }
 
+int ReadCharacter(FILE* stream) { return BeginRead(stream) ? fgetc(stream) : EOF; }
+
 void PutAndFlush(Interpreter* frame, int c, FILE* stream) {
+    BeginWrite(stream);
     int result = fputc(c, stream);
     if (IsInteractiveOutput(stream)) fflush(stream);
     ReturnLong(frame, result);
@@ -70,7 +74,7 @@ void ReturnLine(Interpreter* frame, VarRef* destination, FILE* stream, int32_t l
                 bool cutNewline) {
     if (length <= 0) length = DEFAULT_LINE_LENGTH;
     size_t size = 0;
-    char* line = ReadLine(stream, length, &size);
+    char* line = BeginRead(stream) ? ReadLine(stream, length, &size) : nullptr;
     if (!line) {
         ReturnLong(frame, 0);
         return;
@@ -97,16 +101,16 @@ void ReturnLine(Interpreter* frame, VarRef* destination, FILE* stream, int32_t l
 
 void LibFgetc(Interpreter* frame) {
     FILE* stream = GetFileArg(frame, 0);
-    if (stream) ReturnLong(frame, fgetc(stream));
+    if (stream) ReturnLong(frame, ReadCharacter(stream));
 }
 
-void LibGetchar(Interpreter* frame) { ReturnLong(frame, fgetc(StandardStream(frame, STD_IN))); }
+void LibGetchar(Interpreter* frame) { ReturnLong(frame, ReadCharacter(StandardStream(frame, STD_IN))); }
 
 void LibUngetc(Interpreter* frame) {
     int c = 0;
     if (!CharacterArg(frame, 0, &c)) return;
     FILE* stream = GetFileArg(frame, 1);
-    if (stream) ReturnLong(frame, ungetc(c, stream));
+    if (stream) ReturnLong(frame, BeginRead(stream) ? ungetc(c, stream) : EOF);
 }
 
 void LibFputc(Interpreter* frame) {
@@ -125,13 +129,16 @@ void LibFputs(Interpreter* frame) {
     VarRef* text = GetArg(frame, 0, CHECK_TEXT);
     if (!text) return;
     FILE* stream = GetFileArg(frame, 1);
-    if (stream) ReturnLong(frame, fputs(GetStringPtr(text), stream));
+    if (!stream) return;
+    BeginWrite(stream);
+    ReturnLong(frame, fputs(GetStringPtr(text), stream));
 }
 
 void LibPuts(Interpreter* frame) {
     VarRef* text = GetArg(frame, 0, CHECK_TEXT);
     if (!text) return;
     FILE* stream = StandardStream(frame, STD_OUT);
+    BeginWrite(stream);
     int result = fputs(GetStringPtr(text), stream);
     if (result >= 0) result = fputc('\n', stream) == EOF ? EOF : result;
     ReturnLong(frame, result);

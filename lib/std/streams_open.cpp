@@ -9,6 +9,7 @@
 #include "host/sandbox.h"
 #include "lib/core/library.h"
 #include "lib/std/stdio_state.h"
+#include "lib/std/stream_access.h"
 #include "lib/std/streams.h"
 
 namespace {
@@ -68,6 +69,7 @@ void LibFopen(Interpreter* frame) {
         return;
     }
     int32_t id = AddOpenFile(state, stream);
+    RecordStreamMode(stream, working);
     if (IsTextAppend(mode)) TrimAppendEnd(stream);
     ReturnLong(frame, id);
 }
@@ -91,6 +93,7 @@ void LibFreopen(Interpreter* frame) {
         if (!reopened) {
             // A failed reopen has closed the file; the C library still
             // holds the stream object itself until fclose.
+            ForgetStream(file.stream);
             fclose(file.stream);
             RemoveOpenFile(&file);
         }
@@ -99,6 +102,7 @@ void LibFreopen(Interpreter* frame) {
         ReturnLong(frame, 0);
         return;
     }
+    RecordStreamMode(file.stream, working);
     if (IsTextAppend(mode)) TrimAppendEnd(file.stream);
     ReturnLong(frame, file.id);
 }
@@ -111,6 +115,7 @@ void LibFclose(Interpreter* frame) {
         ReturnLong(frame, 0);
         return;
     }
+    ForgetStream(file.stream);
     int result = fclose(file.stream);
     RemoveOpenFile(&file);
     ReturnLong(frame, result);
@@ -119,6 +124,7 @@ void LibFclose(Interpreter* frame) {
 void LibTmpfile(Interpreter* frame) {
     StdioState* state = CurrentStdio(frame);
     FILE* stream = state ? tmpfile() : nullptr;
+    if (stream) RecordStreamMode(stream, "w+b");
     ReturnLong(frame, stream ? AddOpenFile(state, stream) : 0);
 }
 

@@ -7,6 +7,7 @@
 #include "frontend/errors.h"
 #include "lib/core/library.h"
 #include "lib/std/stdio_state.h"
+#include "lib/std/stream_access.h"
 #include "lib/std/streams.h"
 
 namespace {
@@ -42,6 +43,7 @@ void LibFseek(Interpreter* frame) {
         if (!given) return;
         origin = GetLong(given);
     }
+    StreamRepositioned(stream);
     ReturnLong(frame, fseek(stream, GetLong(offset), origin));
 }
 
@@ -52,7 +54,9 @@ void LibFtell(Interpreter* frame) {
 
 void LibRewind(Interpreter* frame) {
     FILE* stream = GetFileArg(frame, 0);
-    if (stream) rewind(stream);
+    if (!stream) return;
+    StreamRepositioned(stream);
+    rewind(stream);
 }
 
 void LibFgetpos(Interpreter* frame) {
@@ -88,6 +92,7 @@ void LibFsetpos(Interpreter* frame) {
     }
     uint32_t at = 0;
     for (int i = 0; i < FPOS_BYTES; ++i) at |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+    StreamRepositioned(stream);
     ReturnLong(frame, fseek(stream, static_cast<int32_t>(at), SEEK_SET));
 }
 
@@ -110,11 +115,14 @@ void LibFflush(Interpreter* frame) {
     VarRef* which = GetArgRaw(frame, 0);
     if (!which) return;
     if (IsNullOrZero(which)) {
+        AllStreamsFlushed();
         ReturnLong(frame, fflush(nullptr));
         return;
     }
     FILE* stream = GetFileArg(frame, 0);
-    if (stream) ReturnLong(frame, fflush(stream));
+    if (!stream) return;
+    StreamRepositioned(stream);
+    ReturnLong(frame, fflush(stream));
 }
 
 void LibPerror(Interpreter* frame) {

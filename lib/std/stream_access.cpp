@@ -1,0 +1,63 @@
+// Stream access: the direction each stream allows and the last one used.
+// Reading a write-only stream, or input straight after output on an update
+// stream, is undefined in the C library (and corrupts its buffers here), so
+// every built-in that moves bytes asks first.
+#include "lib/std/stream_access.h"
+#include <cstring>
+#include <unordered_map>
+
+namespace {
+
+enum : unsigned char { CAN_READ = 1, CAN_WRITE = 2 };
+enum class LastUse : unsigned char { NONE, READ, WRITE };
+
+struct StreamUse {
+    unsigned char access;
+    LastUse last;
+};
+
+// Keyed by the C stream: the standard streams are shared by every instance,
+// so the record belongs to the stream, not to a file variable.
+std::unordered_map<FILE*, StreamUse>& Uses() {
+    static std::unordered_map<FILE*, StreamUse> uses;
+    return uses;
+}
+
+// Streams never recorded are the process's own, as the process got them.
+StreamUse& UseOf(FILE* stream) {
+    auto found = Uses().find(stream);
+    if (found != Uses().end()) return found->second;
+    unsigned char access = stream == stdin ? CAN_READ : CAN_WRITE;
+    return Uses()[stream] = StreamUse{access, LastUse::NONE};
+}
+
+}  // namespace
+
+void RecordStreamMode(FILE* stream, const char* mode) {
+    unsigned char access = mode[0] == 'r' ? CAN_READ : CAN_WRITE;
+    if (strchr(mode, '+')) access = CAN_READ | CAN_WRITE;
+    Uses()[stream] = StreamUse{access, LastUse::NONE};
+}
+
+void ForgetStream(FILE* stream) { Uses().erase(stream); }
+
+bool BeginRead(FILE* stream) {
+    StreamUse& use = UseOf(stream);
+    if (!(use.access & CAN_READ)) return false;
+    if (use.last == LastUse::WRITE) fflush(stream);
+    use.last = LastUse::READ;
+    return true;
+}
+
+void BeginWrite(FILE* stream) {
+    StreamUse& use = UseOf(stream);
+    if (!(use.access & CAN_WRITE)) return;
+    if (use.last == LastUse::READ) fseek(stream, 0, SEEK_CUR);
+    use.last = LastUse::WRITE;
+}
+
+void StreamRepositioned(FILE* stream) { UseOf(stream).last = LastUse::NONE; }
+
+void AllStreamsFlushed() {
+    for (auto& entry : Uses()) entry.second.last = LastUse::NONE;
+}
