@@ -300,6 +300,20 @@ VarRef* SlotRef(Interpreter* frame, int32_t slot) {
     return local;
 }
 
+VarRef* MoveReturnedLocal(Interpreter* frame, VarRef* value) {
+    const FunctionRecord* f = frame->function;
+    if (!frame->locals || !f || f->kind != FUNCTION_SCRIPT || value->block->type != KRO_STRUCT)
+        return nullptr;
+    for (int32_t i = 0; i < f->nameCount - f->paramCount; i++) {
+        if (frame->locals[i] != value) continue;
+        VarRef* result = AllocVarRef();
+        if (MoveStructureOut(value, result)) return result;
+        FreeVarRefRecord(result);
+        return nullptr;
+    }
+    return nullptr;
+}
+
 bool LendsLiteral(const FunctionRecord* callee, uint32_t index) {
     if (callee->kind == FUNCTION_SCRIPT) return false;
     return (callee->lends >> (index < 31 ? index : 31)) & 1;

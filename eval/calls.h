@@ -34,6 +34,9 @@ VarRef* SlotRef(Interpreter* frame, int32_t slot);
 // element by element (the program's constants never change), other values
 // are assigned. Null after a raised error.
 VarRef* CopyForPassing(Interpreter* frame, VarRef* source, bool isConstant);
+// A structure in one of the frame's own locals, which end with the return,
+// moves into a new result instead of being copied; null for anything else.
+VarRef* MoveReturnedLocal(Interpreter* frame, VarRef* value);
 // Whether a text literal goes to argument `index` of the callee as it
 // stands: only built-ins that only read that argument take it uncopied.
 bool LendsLiteral(const FunctionRecord* callee, uint32_t index);

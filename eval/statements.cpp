@@ -415,6 +415,8 @@ bool StoreReturnValue(Interpreter* f, OperandStack* st) {
             // A temporary already belongs to nobody else: take it over.
             item->kind = ITEM_CELL;
             result = value;
+        } else if (VarRef* moved = MoveReturnedLocal(f, value)) {
+            result = moved;
         } else {
             result = CopyForPassing(f, value, IsConstantItem(item));
             if (!result) return false;

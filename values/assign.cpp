@@ -155,6 +155,68 @@ int Assign(VarRef* destination, Interpreter* interp, VarRef* source) {
     return 1;
 }
 
+namespace {
+
+// Copying a structure leaves out undefined members, at every level; a moved
+// structure must look the same.
+void DropUndefinedMembers(MemberList* list) {
+    Member** link = &list->first;
+    list->last = nullptr;
+    while (Member* m = *link) {
+        DataBlock* b = m->ref->block;
+        if (b->type == KRO_UNKNOWN) {
+            *link = m->next;
+            m->next = nullptr;
+            MemberList single{m, m};
+            ClearMembers(&single);
+            continue;
+        }
+        if (b->type == KRO_STRUCT && b->dims == 0) DropUndefinedMembers(b->value.members);
+        list->last = m;
+        link = &m->next;
+    }
+}
+
+// A structure scalar that only the temporary holds, whose members nothing
+// else can reach.
+bool IsMovableStructure(const VarRef* source) {
+    const DataBlock* b = source->block;
+    return source->flags == 0 && !source->literal && !IsElement(source) &&
+           b->type == KRO_STRUCT && b->dims == 0 && b->refCount == 1 && b->value.members;
+}
+
+}  // namespace
+
+int AssignMoving(VarRef* destination, Interpreter* interp, VarRef* source) {
+    if (!IsMovableStructure(source) || IsNumericScalar(destination))
+        return Assign(destination, interp, source);
+    if (!SetType(destination, interp, KRO_STRUCT, 0)) return 0;
+    if (!IsScalarRef(destination)) return Assign(destination, interp, source);
+    MemberList* to = GetMembers(destination);
+    MemberList* from = source->block->value.members;
+    if (!to || to == from) return Assign(destination, interp, source);
+    DropUndefinedMembers(from);
+    ClearMembers(to);
+    *to = *from;
+    from->first = nullptr;
+    from->last = nullptr;
+    return 1;
+}
+
+bool MoveStructureOut(VarRef* from, VarRef* into) {
+    const DataBlock* b = from->block;
+    if (IsElement(from) || Holders(from) != 1 || b->type != KRO_STRUCT || b->dims != 0 ||
+        b->refCount != 1 || !b->value.members)
+        return false;
+    NewVar(into, KRO_STRUCT, 0);
+    MemberList* list = into->block->value.members;
+    *list = *from->block->value.members;
+    from->block->value.members->first = nullptr;
+    from->block->value.members->last = nullptr;
+    DropUndefinedMembers(list);
+    return true;
+}
+
 int AssignText(VarRef* destination, Interpreter* interp, VarRef* source) {
     const char* chars = GetStringPtr(source);
     size_t length = 0;

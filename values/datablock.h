@@ -139,6 +139,13 @@ void SetSpan(VarRef* ref, int32_t low, int32_t high);
 int SetType(VarRef* ref, Interpreter* interp, int type, int dims);
 int Assign(VarRef* destination, Interpreter* interp, VarRef* source);
 int AssignText(VarRef* destination, Interpreter* interp, VarRef* source);
+// As Assign, for a source that is a temporary about to be freed: a structure
+// gives up its members to the destination instead of being copied.
+int AssignMoving(VarRef* destination, Interpreter* interp, VarRef* source);
+// For a variable about to be freed (a function's local being returned): a
+// structure's members move into `into`, a new variable, leaving `from` an
+// empty structure. False, changing nothing, for anything else.
+bool MoveStructureOut(VarRef* from, VarRef* into);
 void Undefine(VarRef* ref);
 // Element k of the one-dimensional array at ref takes what element order[k]
 // held, for k below n (order is a permutation of 0..n-1). False, changing

@@ -131,6 +131,8 @@ int AssignHandler(Interpreter* interp, OperandStack* stack, int, VarRef* left, V
         VarRef* copy = CopyConstantArray(right);
         ok = Assign(left, interp, copy ? copy : right);
         if (copy) FreeVar(copy);
+    } else if (stack->top->kind == ITEM_OWNED) {
+        ok = AssignMoving(left, interp, right);
     } else {
         ok = Assign(left, interp, right);
     }

@@ -58,9 +58,9 @@ TEST(Sandbox, BuiltinsStayInside) {
     FILE* f = fopen(victim.c_str(), "w");
     ASSERT_NE(f, nullptr);
     fclose(f);
-    char* home = getcwd(nullptr, 0);
-    std::string probe = std::string(home ? home : ".") + "/zintu2-sandbox-probe";
-    free(home);
+    // The probe must lie outside /tmp, which stays writable below; the
+    // working directory may well be under /tmp (a checkout there).
+    std::string probe = "/var/tmp/zintu2-sandbox-probe";
     const char* writable[] = {"/tmp", nullptr};
     ASSERT_TRUE(EnterSandbox(scratch.c_str(), writable, nullptr));
 
