@@ -344,8 +344,14 @@ VarRef* CopyForPassing(Interpreter* frame, VarRef* source, bool isConstant) {
 
 bool CallFunction(Interpreter* caller, FunctionRecord* record, OperandStack* args,
                   uint32_t count) {
+    return CallFunctionFor(caller, record, args, count, nullptr);
+}
+
+bool CallFunctionFor(Interpreter* caller, FunctionRecord* record, OperandStack* args,
+                     uint32_t count, ImmediateResult* immediate) {
     Interpreter* frame = AcquireFrame();
     InitFrame(frame, caller, record, args, count, 0);
+    frame->immediateResult = immediate;
     VarRef* inlineRefs[kInlineSlots];
     bool inlineRaised[kInlineSlots];
     bool big = count > kInlineSlots;
@@ -377,7 +383,7 @@ bool CallFunction(Interpreter* caller, FunctionRecord* record, OperandStack* arg
     }
     DestroyInterpreter(frame);
     ReleaseFrame(frame);
-    return hasResult;
+    return hasResult || (immediate && immediate->kind);
 }
 
 bool ResolveCall(Interpreter* frame, Token* call) {
@@ -400,12 +406,16 @@ bool EvaluateCall(Interpreter* frame, OperandStack* stack, Token* call) {
         ClearStack(&args);
         return false;
     }
-    return FinishCall(frame, call->operand.function, &args, count, stack);
+    return FinishCall(frame, call->operand.function, &args, count, stack, nullptr);
 }
 
 bool FinishCall(Interpreter* frame, FunctionRecord* record, OperandStack* args, uint32_t count,
-                OperandStack* stack) {
-    if (CallFunction(frame, record, args, count)) {
+                OperandStack* stack, ImmediateResult* immediate) {
+    if (CallFunctionFor(frame, record, args, count, immediate)) {
+        if (immediate && immediate->kind) {
+            ClearStack(args);
+            return !frame->status;
+        }
         SecureBorrowedResult(args);
         MoveTop(stack, args);
     } else {

@@ -15,6 +15,11 @@ FunctionRecord* FindFunction(Interpreter* frame, const char* name, bool reportMi
 // argument 0). True when it produced a value, pushed on top of `args`.
 bool CallFunction(Interpreter* caller, FunctionRecord* record, OperandStack* args,
                   uint32_t count);
+struct ImmediateResult;
+// As CallFunction; a compiled callee's number result may come back in
+// `*immediate` (kind set, nothing pushed) when that is given.
+bool CallFunctionFor(Interpreter* caller, FunctionRecord* record, OperandStack* args,
+                     uint32_t count, ImmediateResult* immediate);
 bool PrepareFunction(FunctionRecord* record, Interpreter* frame);
 // A resolved call token met in an expression: evaluates the arguments, calls,
 // and pushes the value (an undefined temporary for a void call) on `stack`.
@@ -24,8 +29,10 @@ bool EvaluateCall(Interpreter* frame, OperandStack* stack, Token* call);
 bool ResolveCall(Interpreter* frame, Token* call);
 // Calls with the arguments on `args` (freed here) and pushes the value, or
 // an undefined temporary for a void call, on `stack`.
+// With `immediate` given, an integer or float result may come back there
+// instead (nothing is pushed then).
 bool FinishCall(Interpreter* frame, FunctionRecord* record, OperandStack* args, uint32_t count,
-                OperandStack* stack);
+                OperandStack* stack, ImmediateResult* immediate);
 // A parameter (slot < 0) or local (slot >= 0) of the running script frame.
 VarRef* SlotRef(Interpreter* frame, int32_t slot);
 

@@ -8,6 +8,7 @@
 #include <vector>
 #include "eval/compiled.h"
 #include "eval/compiled_internal.h"
+#include "eval/run_compiled.h"
 #include "frontend/functiontable.h"
 #include "frontend/token.h"
 #include "frontend/errors.h"
@@ -446,6 +447,10 @@ CompiledFunction* CompileFunction(FunctionRecord* record) {
         FreeCompiledFunction(code);
         return nullptr;
     }
+    for (Node* n : code->nodes) BindRunner(n);
+    // The table frees records without knowing this form; whoever makes one
+    // makes sure the table can free it.
+    SetCompiledRelease(FreeCompiledFunction);
     return code;
 }
 

@@ -10,6 +10,21 @@ struct Interpreter;
 struct FunctionRecord;
 struct Token;
 struct VarRef;
+struct RunContext;
+struct Value;
+struct Node;
+
+// What the consumer of an expression does with its value.
+enum Want : uint8_t {
+    WANT_VALUE,    // reads it now: a variable's number may come as immediate
+    WANT_ITEM,     // may keep, change or pass it: variables stay references
+    WANT_NOTHING   // drops it (expression statements)
+};
+
+// Each node runs through its own small function, chosen once when the
+// function is compiled: one indirect call per node instead of one large
+// switch whose every entry pays for the largest case.
+using NodeRunner = bool (*)(RunContext& cx, const Node* n, Want want, Value* out);
 
 enum NodeKind : uint8_t {
     NODE_CONSTANT,     // a literal of the program (token)
@@ -34,10 +49,16 @@ enum NodeKind : uint8_t {
 constexpr uint8_t NODE_HAS_EFFECTS = 1;
 // An argument written `=x`: passed as a copy.
 constexpr uint8_t NODE_FORCE_COPY = 2;
+// A binary node whose left operand is read when the operator applies.
+constexpr uint8_t NODE_READ_LATE = 4;
 
 struct Node {
+    NodeRunner run;
     uint8_t kind;
     uint8_t flags;
+    uint8_t immediate;  // constants: 1 integer, 2 float (in number/integer)
+    int32_t integer;
+    double number;
     int16_t code;       // operator code
     int32_t slot;       // NODE_LOCAL
     Token* token;       // the operand's token, or the operator token
@@ -47,6 +68,9 @@ struct Node {
     Node* third;        // the other branch of ?:
     Node** args;        // NODE_CALL
     uint32_t argCount;
+    // NODE_MEMBER: where the member was last found in its structure; tried
+    // first, since one access site nearly always meets the same layout.
+    mutable uint32_t memberPosition;
 };
 
 enum StatementKind : uint8_t {
@@ -74,6 +98,9 @@ struct Statement {
 };
 
 struct CompiledFunction;
+
+// Chooses the node's runner (and a constant's immediate value).
+void BindRunner(Node* n);
 
 // Null when the body uses something only the token walk runs.
 CompiledFunction* CompileFunction(FunctionRecord* record);

@@ -131,6 +131,44 @@ inline void Settle(Value& v) {
     v = imm;
 }
 
+// A structure whose members are all defined, as deep as structures nest:
+// a member-by-member copy of it would leave nothing out.
+inline bool FullyDefined(const MemberList* list, int depth) {
+    if (depth > 8) return false;
+    for (const Member* m = list ? list->first : nullptr; m; m = m->next) {
+        const DataBlock* b = m->ref->block;
+        if (b->type == KRO_UNKNOWN) return false;
+        if (b->type == KRO_STRUCT && b->dims == 0 && !(m->ref->flags & REF_ELEMENT) &&
+            !FullyDefined(b->value.members, depth + 1))
+            return false;
+    }
+    return true;
+}
+
+// A structure variable or temporary that nothing else shares: a copy of it
+// that is made just before it is dropped can take its block instead.
+inline bool MovableStructure(const VarRef* r) {
+    const DataBlock* b = r->block;
+    return !(r->flags & REF_ELEMENT) && !r->literal && b->dims == 0 && b->type == KRO_STRUCT &&
+           b->refCount == 1 && FullyDefined(b->value.members, 0);
+}
+
+// `dest = temporary structure`: the variable takes the temporary's block
+// (the copy it would get has the same members and values).
+inline bool MoveStructure(VarRef* dest, Value& v) {
+    if (v.tag != VAL_ITEM || v.kind != ITEM_OWNED) return false;
+    VarRef* src = v.cell->operand.ref;
+    if (src->flags || !MovableStructure(src)) return false;
+    if (!IsLvalue(dest) || (dest->flags & REF_ELEMENT) || dest->block->dims != 0) return false;
+    DataBlock* old = dest->block;
+    dest->block = src->block;
+    dest->index = 0;
+    src->block = nullptr;
+    ReleaseValue(v);
+    ReleaseBlock(old);
+    return true;
+}
+
 // A value to read now: a variable's integer or float is taken as it is at
 // this moment.
 inline void ReadNow(Value& v) {

@@ -66,6 +66,7 @@ void InitFrame(Interpreter* record, Interpreter* parent, FunctionRecord* functio
     record->args = args;
     record->argCount = argCount;
     record->argRefs = nullptr;
+    record->immediateResult = nullptr;
     record->result = nullptr;
     record->resultMode = RESULT_HANDED;
     record->locals = nullptr;

@@ -12,14 +12,31 @@ struct RunContext {
     Interpreter* frame;
     VarRef** locals;
     uint32_t localCount;
-};
-
-// What the consumer of an expression does with its value.
-enum Want : uint8_t {
-    WANT_VALUE,    // reads it now: a variable's number may come as immediate
-    WANT_ITEM,     // may keep, change or pass it: variables stay references
-    WANT_NOTHING   // drops it (expression statements)
+    VarRef** argRefs;
+    uint32_t argCount;   // 0 when the arguments are not in argRefs
 };
 
 // False after a raised error (or an exit request); *out is then unset.
-bool Evaluate(RunContext& cx, const Node* n, Want want, Value* out);
+// Locals, parameters and number constants, the commonest operands, are
+// read here without a call.
+inline bool Evaluate(RunContext& cx, const Node* n, Want want, Value* out) {
+    if (n->kind == NODE_LOCAL) {
+        int32_t slot = n->slot;
+        VarRef* r = nullptr;
+        if (slot >= 0) {
+            if (static_cast<uint32_t>(slot) < cx.localCount) r = cx.locals[slot];
+        } else {
+            uint32_t index = static_cast<uint32_t>(-(slot + 1));
+            if (index < cx.argCount) r = cx.argRefs[index];
+        }
+        if (r) {
+            if (want == WANT_VALUE && LoadScalar(r, out)) return true;
+            *out = RefValue(r);
+            return true;
+        }
+    } else if (n->immediate && want == WANT_VALUE) {
+        *out = n->immediate == 1 ? IntValue(n->integer) : FloatValue(n->number);
+        return true;
+    }
+    return n->run(cx, n, want, out);
+}

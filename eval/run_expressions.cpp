@@ -11,6 +11,7 @@
 #include "eval/temporaries.h"
 #include "frontend/errors.h"
 #include "frontend/token.h"
+#include "values/varlist.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ bool Variable(VarRef* ref, Want want, Value* out) {
     return true;
 }
 
-bool Prefix(RunContext& cx, const Node* n, Value* out) {
+bool Prefix(RunContext& cx, const Node* n, Want, Value* out) {
     int code = n->code;
     Value v;
     if (code == TK_INC || code == TK_DEC) {
@@ -162,7 +163,7 @@ bool Prefix(RunContext& cx, const Node* n, Value* out) {
     return ApplyGeneral(cx, n, nullptr, v, out);
 }
 
-bool Postfix(RunContext& cx, const Node* n, Value* out) {
+bool Postfix(RunContext& cx, const Node* n, Want, Value* out) {
     Value v;
     if (!Evaluate(cx, n->left, WANT_ITEM, &v)) return false;
     int step = n->code == TK_INC ? 1 : -1;
@@ -194,10 +195,10 @@ bool Postfix(RunContext& cx, const Node* n, Value* out) {
     return ok;
 }
 
-bool Binary(RunContext& cx, const Node* n, Value* out) {
+bool Binary(RunContext& cx, const Node* n, Want, Value* out) {
     Value a, b;
     // A right operand with effects may change the left one: read it later.
-    Want leftWant = (n->right->flags & NODE_HAS_EFFECTS) ? WANT_ITEM : WANT_VALUE;
+    Want leftWant = (n->flags & NODE_READ_LATE) ? WANT_ITEM : WANT_VALUE;
     if (!Evaluate(cx, n->left, leftWant, &a)) return false;
     if (!Evaluate(cx, n->right, WANT_VALUE, &b)) {
         ReleaseValue(a);
@@ -206,6 +207,155 @@ bool Binary(RunContext& cx, const Node* n, Value* out) {
     ReadNow(a);
     if (IsImmediate(a) && IsImmediate(b) && ImmediateBinary(n->code, a, b, out)) return true;
     return ApplyGeneral(cx, n, &a, b, out);
+}
+
+// One operator on two immediates, the operator fixed at compile time so
+// that its runner holds just its own arithmetic. False where the general
+// operator decides (zero divisors, operators refused on floats).
+template <int CODE>
+inline bool IntOp(int32_t a, int32_t b, int32_t* r) {
+    uint32_t ua = uint32_t(a), ub = uint32_t(b);
+    if constexpr (CODE == TK_ADD) *r = int32_t(ua + ub);
+    else if constexpr (CODE == TK_SUB) *r = int32_t(ua - ub);
+    else if constexpr (CODE == TK_MUL) *r = int32_t(ua * ub);
+    else if constexpr (CODE == TK_DIV || CODE == TK_MOD) {
+        if (b == 0 || (a == INT32_MIN && b == -1)) return false;
+        *r = CODE == TK_DIV ? a / b : a % b;
+    } else if constexpr (CODE == TK_BITAND) *r = int32_t(ua & ub);
+    else if constexpr (CODE == TK_BITOR) *r = int32_t(ua | ub);
+    else if constexpr (CODE == TK_BITXOR) *r = int32_t(ua ^ ub);
+    else if constexpr (CODE == TK_SHL) *r = int32_t(ua << (ub & 31));
+    else if constexpr (CODE == TK_SHR) *r = int32_t(ua >> (ub & 31));
+    else if constexpr (CODE == TK_EQ) *r = a == b;
+    else if constexpr (CODE == TK_NE) *r = a != b;
+    else if constexpr (CODE == TK_LT) *r = a < b;
+    else if constexpr (CODE == TK_LE) *r = a <= b;
+    else if constexpr (CODE == TK_GT) *r = a > b;
+    else *r = a >= b;
+    return true;
+}
+
+template <int CODE>
+inline bool FloatOp(double x, double y, Value* out) {
+    if constexpr (CODE == TK_ADD) *out = FloatValue(x + y);
+    else if constexpr (CODE == TK_SUB) *out = FloatValue(x - y);
+    else if constexpr (CODE == TK_MUL) *out = FloatValue(x * y);
+    else if constexpr (CODE == TK_DIV) {
+        if (y == 0.0 || y != y) return false;
+        *out = FloatValue(x / y);
+    } else if constexpr (CODE == TK_EQ) *out = IntValue(Compare(x, y) == 0);
+    else if constexpr (CODE == TK_NE) *out = IntValue(Compare(x, y) != 0);
+    else if constexpr (CODE == TK_LT) *out = IntValue(Compare(x, y) < 0);
+    else if constexpr (CODE == TK_LE) *out = IntValue(Compare(x, y) <= 0);
+    else if constexpr (CODE == TK_GT) *out = IntValue(Compare(x, y) > 0);
+    else if constexpr (CODE == TK_GE) *out = IntValue(Compare(x, y) >= 0);
+    else return false;
+    return true;
+}
+
+template <int CODE>
+inline bool ImmediateOp(const Value& a, const Value& b, Value* out) {
+    if (a.tag == VAL_INT && b.tag == VAL_INT) {
+        int32_t r;
+        if (!IntOp<CODE>(a.l, b.l, &r)) return false;
+        *out = IntValue(r);
+        return true;
+    }
+    if (!IsImmediate(a) || !IsImmediate(b)) return false;
+    return FloatOp<CODE>(AsFloat(a), AsFloat(b), out);
+}
+
+template <int CODE>
+bool BinaryOp(RunContext& cx, const Node* n, Want, Value* out) {
+    Value a, b;
+    if (!Evaluate(cx, n->left, (n->flags & NODE_READ_LATE) ? WANT_ITEM : WANT_VALUE, &a))
+        return false;
+    if (!Evaluate(cx, n->right, WANT_VALUE, &b)) {
+        ReleaseValue(a);
+        return false;
+    }
+    if (a.tag == VAL_INT && b.tag == VAL_INT) {
+        int32_t r;
+        if (IntOp<CODE>(a.l, b.l, &r)) {
+            *out = IntValue(r);
+            return true;
+        }
+    }
+    ReadNow(a);
+    if (ImmediateOp<CODE>(a, b, out)) return true;
+    return ApplyGeneral(cx, n, &a, b, out);
+}
+
+// A variable given a number by a compound assignment, in place.
+template <int CODE>
+bool CompoundOp(RunContext& cx, const Node* n, Want, Value* out) {
+    Value l, v;
+    if (!Evaluate(cx, n->left, WANT_ITEM, &l)) return false;
+    if (!Evaluate(cx, n->right, WANT_VALUE, &v)) {
+        ReleaseValue(l);
+        return false;
+    }
+    if (l.tag == VAL_REF && IsImmediate(v)) {
+        VarRef* dest = l.ref;
+        void* p = IsLvalue(dest) && !dest->block->isText ? ScalarPlace(dest) : nullptr;
+        int type = dest->block->type;
+        if (p && type == KRO_INT && v.tag == VAL_INT) {
+            int32_t r;
+            if (IntOp<CODE>(*static_cast<int32_t*>(p), v.l, &r)) {
+                *static_cast<int32_t*>(p) = r;
+                *out = l;
+                return true;
+            }
+        } else if (p && (type == KRO_INT || type == KRO_FLOAT)) {
+            Value old = type == KRO_INT ? IntValue(*static_cast<int32_t*>(p))
+                                        : FloatValue(*static_cast<double*>(p));
+            Value r;
+            if (ImmediateOp<CODE>(old, v, &r)) {
+                StoreInto(p, type, r);
+                *out = l;
+                return true;
+            }
+        }
+    }
+    return ApplyGeneral(cx, n, &l, v, out);
+}
+
+NodeRunner BinaryRunner(int code) {
+    switch (code) {
+    case TK_ADD: return BinaryOp<TK_ADD>;
+    case TK_SUB: return BinaryOp<TK_SUB>;
+    case TK_MUL: return BinaryOp<TK_MUL>;
+    case TK_DIV: return BinaryOp<TK_DIV>;
+    case TK_MOD: return BinaryOp<TK_MOD>;
+    case TK_BITAND: return BinaryOp<TK_BITAND>;
+    case TK_BITOR: return BinaryOp<TK_BITOR>;
+    case TK_BITXOR: return BinaryOp<TK_BITXOR>;
+    case TK_SHL: return BinaryOp<TK_SHL>;
+    case TK_SHR: return BinaryOp<TK_SHR>;
+    case TK_EQ: return BinaryOp<TK_EQ>;
+    case TK_NE: return BinaryOp<TK_NE>;
+    case TK_LT: return BinaryOp<TK_LT>;
+    case TK_LE: return BinaryOp<TK_LE>;
+    case TK_GT: return BinaryOp<TK_GT>;
+    case TK_GE: return BinaryOp<TK_GE>;
+    default: return Binary;
+    }
+}
+
+NodeRunner CompoundRunner(int code) {
+    switch (code) {
+    case TK_MUL_ASSIGN: return CompoundOp<TK_MUL>;
+    case TK_DIV_ASSIGN: return CompoundOp<TK_DIV>;
+    case TK_MOD_ASSIGN: return CompoundOp<TK_MOD>;
+    case TK_ADD_ASSIGN: return CompoundOp<TK_ADD>;
+    case TK_SUB_ASSIGN: return CompoundOp<TK_SUB>;
+    case TK_AND_ASSIGN: return CompoundOp<TK_BITAND>;
+    case TK_XOR_ASSIGN: return CompoundOp<TK_BITXOR>;
+    case TK_OR_ASSIGN: return CompoundOp<TK_BITOR>;
+    case TK_SHL_ASSIGN: return CompoundOp<TK_SHL>;
+    case TK_SHR_ASSIGN: return CompoundOp<TK_SHR>;
+    default: return nullptr;
+    }
 }
 
 // Index value as the walk takes it: a defined scalar read as an integer.
@@ -360,7 +510,41 @@ bool IndexOf(RunContext& cx, const Node* n, Want want, Value* out) {
     return IndexGeneral(cx, n, base, i, out);
 }
 
-bool MemberOf(RunContext& cx, const Node* n, Value* out) {
+// The member of a structure variable named by the node, found at the
+// position it had last time when it is still there; null when missing.
+VarRef* CachedMember(MemberList* list, const Node* n) {
+    const char* name = n->token->operand.text;
+    Member* m = list ? list->first : nullptr;
+    for (uint32_t i = 0; m && i < n->memberPosition; i++) m = m->next;
+    if (m && (m->name == name || NamesEqual(m->name, name))) return m->ref;
+    uint32_t position = 0;
+    for (m = list ? list->first : nullptr; m; m = m->next, position++) {
+        if (NamesEqual(m->name, name)) {
+            n->memberPosition = position;
+            return m->ref;
+        }
+    }
+    return nullptr;
+}
+
+bool MemberOf(RunContext& cx, const Node* n, Want want, Value* out) {
+    if (IsVariableNode(n->left)) {
+        VarRef* base = VariableRef(cx, n->left);
+        if (!base) return false;
+        DataBlock* b = base->block;
+        VarRef* member = !(base->flags & REF_ELEMENT) && b->dims == 0 && b->type == KRO_STRUCT &&
+                                 IsLvalue(base)
+                             ? CachedMember(b->value.members, n)
+                             : nullptr;
+        if (member) {
+            if (want == WANT_VALUE && LoadScalar(member, out)) return true;
+            // Handed out as an lvalue: the structure's block stays for the
+            // statement, as the walk keeps it.
+            KeepBlockAlive(b);
+            *out = RefValue(member);
+            return true;
+        }
+    }
     Value base;
     if (!Evaluate(cx, n->left, WANT_ITEM, &base)) return false;
     OperandStack st;
@@ -434,6 +618,10 @@ bool AssignNode(RunContext& cx, const Node* n, Want want, Value* out) {
         ReleaseValue(l);
         return false;
     }
+    if (n->code == TK_ASSIGN && l.tag == VAL_REF && IsVariableNode(target) && MoveStructure(l.ref, v)) {
+        *out = l;
+        return true;
+    }
     if (l.tag >= VAL_REF && IsImmediate(v)) {
         VarRef* dest = RefOf(l);
         if (n->code == TK_ASSIGN) {
@@ -454,7 +642,7 @@ bool AssignNode(RunContext& cx, const Node* n, Want want, Value* out) {
     return ApplyGeneral(cx, n, &l, v, out);
 }
 
-bool Logical(RunContext& cx, const Node* n, Value* out) {
+bool Logical(RunContext& cx, const Node* n, Want, Value* out) {
     Value a;
     if (!Evaluate(cx, n->left, WANT_VALUE, &a)) return false;
     bool test = false;
@@ -519,7 +707,7 @@ bool PassArgument(RunContext& cx, OperandStack* args, const Node* arg, Value& v,
     return true;
 }
 
-bool CallOf(RunContext& cx, const Node* n, Value* out) {
+bool CallOf(RunContext& cx, const Node* n, Want, Value* out) {
     Interpreter* f = cx.frame;
     f->position = n->token;
     if (!ResolveCall(f, n->token)) return false;
@@ -541,7 +729,12 @@ bool CallOf(RunContext& cx, const Node* n, Value* out) {
     f->position = n->at;
     OperandStack result;
     InitStack(&result);
-    bool ok = FinishCall(f, n->token->operand.function, &args, n->argCount, &result);
+    ImmediateResult number{0, 0, 0.0};
+    bool ok = FinishCall(f, n->token->operand.function, &args, n->argCount, &result, &number);
+    if (ok && number.kind) {
+        *out = number.kind == 1 ? IntValue(number.integer) : FloatValue(number.number);
+        return true;
+    }
     if (!ok || !result.top) {
         ClearStack(&result);
         return false;
@@ -551,43 +744,74 @@ bool CallOf(RunContext& cx, const Node* n, Value* out) {
     return true;
 }
 
+bool RunConstant(RunContext&, const Node* n, Want want, Value* out) {
+    if (want == WANT_VALUE && LoadScalar(n->token->operand.ref, out)) return true;
+    *out = ItemValue(n->token, ITEM_BORROWED);
+    return true;
+}
+
+bool RunGlobal(RunContext&, const Node* n, Want want, Value* out) {
+    return Variable(n->token->operand.ref, want, out);
+}
+
+bool RunLocal(RunContext& cx, const Node* n, Want want, Value* out) {
+    VarRef* ref = LocalSlot(cx, n);
+    return ref && Variable(ref, want, out);
+}
+
+bool Comma(RunContext& cx, const Node* n, Want want, Value* out) {
+    Value a;
+    if (!Evaluate(cx, n->left, WANT_NOTHING, &a)) return false;
+    ReleaseValue(a);
+    return Evaluate(cx, n->right, want, out);
+}
+
+bool Initializer(RunContext& cx, const Node* n, Want, Value* out) {
+    VarRef* array = BuildArrayInitializer(cx.frame, n->token, 0, 0);
+    if (!array) return false;
+    OperandStack st;
+    InitStack(&st);
+    PushOwnedRef(&st, array);
+    *out = TakeTop(&st);
+    return true;
+}
+
 } // namespace
 
-bool Evaluate(RunContext& cx, const Node* n, Want want, Value* out) {
+void BindRunner(Node* n) {
     switch (n->kind) {
-    case NODE_CONSTANT:
-        if (want == WANT_VALUE && LoadScalar(n->token->operand.ref, out)) return true;
-        *out = ItemValue(n->token, ITEM_BORROWED);
-        return true;
-    case NODE_GLOBAL: return Variable(n->token->operand.ref, want, out);
-    case NODE_LOCAL: {
-        VarRef* ref = LocalSlot(cx, n);
-        return ref && Variable(ref, want, out);
+    case NODE_CONSTANT: {
+        n->run = RunConstant;
+        Value v;
+        VarRef* ref = n->token->operand.ref;
+        if (ref && ref->flags == 0 && LoadScalar(ref, &v)) {
+            n->immediate = v.tag == VAL_INT ? 1 : 2;
+            if (v.tag == VAL_INT) n->integer = v.l;
+            else n->number = v.f;
+        }
+        break;
     }
-    case NODE_CALL: return CallOf(cx, n, out);
-    case NODE_PREFIX: return Prefix(cx, n, out);
-    case NODE_POSTFIX: return Postfix(cx, n, out);
-    case NODE_BINARY: return Binary(cx, n, out);
-    case NODE_ASSIGN: return AssignNode(cx, n, want, out);
-    case NODE_LOGICAL: return Logical(cx, n, out);
-    case NODE_CONDITIONAL: return Conditional(cx, n, want, out);
-    case NODE_INDEX: return IndexOf(cx, n, want, out);
-    case NODE_MEMBER: return MemberOf(cx, n, out);
-    case NODE_COMMA: {
-        Value a;
-        if (!Evaluate(cx, n->left, WANT_NOTHING, &a)) return false;
-        ReleaseValue(a);
-        return Evaluate(cx, n->right, want, out);
+    case NODE_GLOBAL: n->run = RunGlobal; break;
+    case NODE_LOCAL: n->run = RunLocal; break;
+    case NODE_CALL: n->run = CallOf; break;
+    case NODE_PREFIX: n->run = Prefix; break;
+    case NODE_POSTFIX: n->run = Postfix; break;
+    case NODE_BINARY:
+        if (n->right->flags & NODE_HAS_EFFECTS) n->flags |= NODE_READ_LATE;
+        n->run = BinaryRunner(n->code);
+        break;
+    case NODE_ASSIGN: {
+        const Node* target = n->left;
+        bool plainTarget = target->kind == NODE_LOCAL || target->kind == NODE_GLOBAL;
+        NodeRunner compound = plainTarget ? CompoundRunner(n->code) : nullptr;
+        n->run = compound ? compound : AssignNode;
+        break;
     }
-    case NODE_INITIALIZER: {
-        VarRef* array = BuildArrayInitializer(cx.frame, n->token, 0, 0);
-        if (!array) return false;
-        OperandStack st;
-        InitStack(&st);
-        PushOwnedRef(&st, array);
-        *out = TakeTop(&st);
-        return true;
-    }
-    default: return false;
+    case NODE_LOGICAL: n->run = Logical; break;
+    case NODE_CONDITIONAL: n->run = Conditional; break;
+    case NODE_INDEX: n->run = IndexOf; break;
+    case NODE_MEMBER: n->run = MemberOf; break;
+    case NODE_COMMA: n->run = Comma; break;
+    default: n->run = Initializer; break;
     }
 }

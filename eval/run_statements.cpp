@@ -46,12 +46,37 @@ bool Expression(RunContext& cx, const Node* n) {
     return !cx.frame->status;
 }
 
+// `return local;` of a structure: the result takes the local's block, which
+// the end of the call would free right after copying it.
+bool ReturnMoved(RunContext& cx, const Node* e) {
+    if (e->kind != NODE_LOCAL || e->slot < 0 || static_cast<uint32_t>(e->slot) >= cx.localCount)
+        return false;
+    VarRef* local = cx.locals[e->slot];
+    if (!local || local->flags != 1 || !MovableStructure(local)) return false;
+    Interpreter* f = cx.frame;
+    VarRef* result = AllocVarRef();
+    result->block = local->block;
+    VarRef fresh;
+    NewVar(&fresh, KRO_UNKNOWN, 0);
+    local->block = fresh.block;
+    if (f->result) FreeVar(f->result);
+    f->result = result;
+    f->resultMode = RESULT_HANDED;
+    return true;
+}
+
 Flow Return(RunContext& cx, const Statement* s) {
     if (!s->expression) return FLOW_RETURN;
+    if (ReturnMoved(cx, s->expression)) return FLOW_RETURN;
     size_t mark = KeepAliveMark();
     Value v;
     bool ok = Evaluate(cx, s->expression, WANT_VALUE, &v);
-    if (ok && IsImmediate(v)) {
+    if (ok && IsImmediate(v) && cx.frame->immediateResult) {
+        ImmediateResult* r = cx.frame->immediateResult;
+        r->kind = v.tag == VAL_INT ? 1 : 2;
+        if (v.tag == VAL_INT) r->integer = v.l;
+        else r->number = v.f;
+    } else if (ok && IsImmediate(v)) {
         Interpreter* f = cx.frame;
         VarRef* result = AllocVarRef();
         NewVar(result, v.tag == VAL_INT ? KRO_INT : KRO_FLOAT, 0);
@@ -152,6 +177,8 @@ void RunCompiled(Interpreter* frame, const CompiledFunction* code) {
     RunContext cx{frame, frame->locals,
                   frame->function ? static_cast<uint32_t>(frame->function->nameCount -
                                                           frame->function->paramCount)
-                                  : 0u};
+                                  : 0u,
+                  frame->argRefs, frame->argRefs ? frame->argCount : 0u};
+    if (!CheckStackSpace(frame)) return;
     RunStatements(cx, code->body);
 }

@@ -55,6 +55,14 @@ enum RunFlags {
 
 enum ResultMode { RESULT_HANDED = 0, RESULT_COPIED = 1, RESULT_BORROWED = 2 };
 
+// A script function's integer or float result handed straight to a compiled
+// caller, sparing a block for a value that is read once and dropped.
+struct ImmediateResult {
+    uint8_t kind;   // 0 none, 1 integer, 2 float
+    int32_t integer;
+    double number;
+};
+
 struct ExitCallback {
     ExitCallback* next;
     void (*callback)(Interpreter* interp, void* data);
@@ -92,4 +100,5 @@ struct Interpreter {
     uint64_t serial;        // unique per frame (validates va_list values)
     VarRef** argRefs;       // script frames: the arguments in order, for slot access
     Interpreter* nextFree;  // frame records are recycled through a free list
+    ImmediateResult* immediateResult;  // set when the caller takes a number as such
 };
