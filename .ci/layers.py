@@ -61,6 +61,9 @@ def include_allowed(source_layer, target):
 
 
 def main():
+    global ROOT
+    if len(sys.argv) == 3 and sys.argv[1] == "--root":
+        ROOT = os.path.abspath(sys.argv[2])
     problems = []
     for folder in FOLDERS:
         base = os.path.join(ROOT, folder)
