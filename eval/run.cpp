@@ -11,6 +11,7 @@
 #include "eval/calls.h"
 #include "frontend/functiontable.h"
 #include "eval/interpreter.h"
+#include "eval/statements.h"
 #include "frontend/errors.h"
 #include "frontend/tokenizer.h"
 #include "values/datablock.h"
@@ -284,10 +285,18 @@ bool RunProgram(Interpreter* interp, const char* text, bool newInstance, int fla
     }
     free(copy);
     // A terminated program (termination signal, abort) did not succeed: its
-    // status must not read as the 0 of the break that stopped it.
+    // status must not read as that of the break that stopped it. A break or
+    // termination ends every enclosing program too, not only the innermost
+    // Interpret; the driver or shell at the top then carries on.
     if (TerminateRequested) {
         RequestExit(interp, 255);
         code = 255;
+    } else if (ProgramInterrupted) {
+        if (interp->parent)
+            RequestExit(interp, kInterruptedStatus);
+        else
+            ProgramInterrupted = false;
+        code = kInterruptedStatus;
     }
     *exitCode = code;
     return result;

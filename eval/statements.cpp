@@ -428,12 +428,15 @@ bool StoreReturnValue(Interpreter* f, OperandStack* st) {
     return true;
 }
 
+bool ProgramInterrupted = false;
+
 bool InterruptPending(Interpreter* f) {
     if (!BreakRequested) return false;
     BreakRequested = 0;
     fputs("\n^C\n", stdout);
     fflush(stdout);
-    RequestExit(f, 0);
+    ProgramInterrupted = true;
+    RequestExit(f, kInterruptedStatus);
     return true;
 }
 

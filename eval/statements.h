@@ -28,8 +28,13 @@ constexpr int INCREMENT_MASK = BODY_MASK | DONE_STATEMENT;
 // The value on top of `stack` becomes the frame's result, as `return` gives
 // it: text constants copied as text, temporaries taken over, others copied.
 bool StoreReturnValue(Interpreter* frame, OperandStack* stack);
-// An interrupt (Ctrl-C) seen between statements ends the program as exit 0.
+// An interrupt (Ctrl-C) seen between statements ends the whole program with
+// exit status 130, the shell's sign of an interrupted run.
+constexpr int32_t kInterruptedStatus = 130;
 bool InterruptPending(Interpreter* frame);
+// Set when a break ended a program; RunProgram passes it on to the
+// enclosing programs and clears it at the outermost one.
+extern bool ProgramInterrupted;
 
 // `label` holds the label a goto search looks for (null when none); it is
 // cleared when the label is met.

@@ -1,5 +1,7 @@
 // Error reports: the numbered message, two bells and the source position on
-// stderr, and the instance's error state that unwinds the evaluator.
+// stderr, and the instance's error state that unwinds the evaluator. Lines
+// end with LF alone, and the bells ring only on a terminal: a report that
+// goes to a file or a pipe is read as text.
 #include "frontend/errors.h"
 #include <cstdarg>
 #include <cstdio>
@@ -20,10 +22,15 @@ static volatile int fatalUnderWay = 0;
 // it, so the text is cut at its end rather than overrun.
 constexpr size_t kFatalBufferSize = 400;
 
+static void RingBells() {
+    if (ErrorOutputIsTerminal()) fputs("\a\a", stderr);
+}
+
 static void PrintMessage(const char* format, va_list args) {
-    fputs("\n\r", stderr);
+    fputs("\n", stderr);
     vfprintf(stderr, format, args);
-    fputs("\n\r\a\a", stderr);
+    fputs("\n", stderr);
+    RingBells();
 }
 
 static void PrintPosition(Interpreter* interp) {
@@ -31,7 +38,7 @@ static void PrintPosition(Interpreter* interp) {
     uint32_t line;
     if (!ErrorPosition(interp, &file, &line)) return;
     fprintf(stderr, MessageString(MSG_POSITION), file, line);
-    fputs("\n\r", stderr);
+    fputs("\n", stderr);
 }
 
 static void EnterErrorState(Interpreter* interp, int index, va_list args) {
@@ -83,7 +90,8 @@ void FatalError(int index, ...) {
         va_start(args, index);
         vsnprintf(text, sizeof text, MessageString(index), args);
         va_end(args);
-        fprintf(stderr, "\a\a%s\n", text);
+        RingBells();
+        fprintf(stderr, "%s\n", text);
         fflush(stderr);
         WaitForKey();
     }

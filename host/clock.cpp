@@ -2,6 +2,7 @@
 #include "host/clock.h"
 #include <cerrno>
 #include <ctime>
+#include "host/signals.h"
 
 static ClockReading Read(clockid_t clock) {
     timespec now;
@@ -15,6 +16,9 @@ ClockReading MonotonicClockNow() { return Read(CLOCK_MONOTONIC); }
 
 void SleepMilliseconds(int32_t milliseconds) {
     timespec wait{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    // A break or termination request ends the wait: the program stops at its
+    // next statement, not when the sleep would have ended.
+    while (!BreakRequested && !TerminateRequested && nanosleep(&wait, &wait) != 0 &&
+           errno == EINTR) {
     }
 }

@@ -10,5 +10,5 @@ struct ClockReading {
 ClockReading WallClockNow();       // calendar time
 ClockReading MonotonicClockNow();  // never steps back; for intervals
 
-// Waits `milliseconds`; a signal that arrives meanwhile does not cut it short.
+// Waits `milliseconds`, or less when a break or termination is requested.
 void SleepMilliseconds(int32_t milliseconds);

@@ -1,5 +1,6 @@
 // This process's end and path, and waited-for commands, over POSIX calls.
 #include "host/process.h"
+#include "host/sandbox.h"
 #include "host/memory.h"
 #include <cerrno>
 #include <cstdlib>
@@ -24,6 +25,7 @@ char* ExecutablePath(const char* argv0) {
 }
 
 int32_t RunAndWait(const char* program, char* const* argv) {
+    if (Sandboxed()) return -1;  // a confined run starts no programs
     pid_t child;
     if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) != 0) return -1;
     int status;

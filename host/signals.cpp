@@ -16,15 +16,18 @@ static void OnSignal(int number) {
     }
 }
 
+// No SA_RESTART: a read or sleep that the signal interrupts must return, so
+// that the interpreter gets to look at the flags; a restarted read would
+// wait for input that may never come.
 void InstallBreakHandler() {
     struct sigaction action = {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = 0;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGQUIT, &action, nullptr);
     // A second termination request ends the process the ordinary way.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    action.sa_flags = SA_RESETHAND;
     sigaction(SIGTERM, &action, nullptr);
 }
 

@@ -6,6 +6,7 @@
 
 bool InputIsTerminal();
 bool OutputIsTerminal();
+bool ErrorOutputIsTerminal();
 
 // Raw mode: no echo, no line buffering, keys such as Ctrl+S delivered, but
 // Ctrl+C and Ctrl+\ still signals so that a break works while a key is

@@ -30,6 +30,8 @@ termios RawFrom(const termios& mode) {
 bool InputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 bool OutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
+bool ErrorOutputIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 void EnterRawMode() {
     if (rawDepth++ > 0) {
         // A signal handler may have given the terminal back meanwhile.

@@ -7,9 +7,10 @@
 #include <cstdlib>
 #include "lib/std/format_internal.h"
 #include "lib/std/scanf_internal.h"
+#include "lib/std/stream_access.h"
 
 int ScanGet(ScanSource* source) {
-    if (source->stream) return getc(source->stream);
+    if (source->stream) return ReadByte(source->stream);
     unsigned char c = static_cast<unsigned char>(source->text[source->offset]);
     if (!c) return EOF;
     source->offset++;

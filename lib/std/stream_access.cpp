@@ -3,8 +3,10 @@
 // stream, is undefined in the C library (and corrupts its buffers here), so
 // every built-in that moves bytes asks first.
 #include "lib/std/stream_access.h"
+#include <cerrno>
 #include <cstring>
 #include <unordered_map>
+#include "host/signals.h"
 
 namespace {
 
@@ -54,6 +56,37 @@ void BeginWrite(FILE* stream) {
     if (!(use.access & CAN_WRITE)) return;
     if (use.last == LastUse::READ) fseek(stream, 0, SEEK_CUR);
     use.last = LastUse::WRITE;
+}
+
+namespace {
+
+// True when the read failed only because a signal came; the error indicator
+// it set is cleared.
+bool Interrupted(FILE* stream) {
+    if (!ferror(stream) || errno != EINTR) return false;
+    clearerr(stream);
+    return true;
+}
+
+bool StopRequested() { return BreakRequested || TerminateRequested; }
+
+}  // namespace
+
+int ReadByte(FILE* stream) {
+    if (StopRequested()) return EOF;  // a signal just before the wait
+    for (;;) {
+        int c = getc(stream);
+        if (c != EOF || !Interrupted(stream) || StopRequested()) return c;
+    }
+}
+
+size_t ReadBlock(void* buffer, size_t size, FILE* stream) {
+    size_t got = 0;
+    while (got < size && !StopRequested()) {
+        got += fread(static_cast<char*>(buffer) + got, 1, size - got, stream);
+        if (got == size || !Interrupted(stream) || StopRequested()) break;
+    }
+    return got;
 }
 
 void StreamRepositioned(FILE* stream) { UseOf(stream).last = LastUse::NONE; }

@@ -16,6 +16,12 @@ bool BeginRead(FILE* stream);
 // handed on: the C library refuses the write in a defined way and sets the
 // error indicator, which scripts may test with ferror.
 void BeginWrite(FILE* stream);
+// getc that waits on through signals other than a break or termination: a
+// read that one of those interrupts answers as at the end of input (with the
+// stream's indicators clear), so the program can stop at its next statement.
+int ReadByte(FILE* stream);
+// fread, likewise.
+size_t ReadBlock(void* buffer, size_t size, FILE* stream);
 // A seek or flush: either direction may follow.
 void StreamRepositioned(FILE* stream);
 void AllStreamsFlushed();

@@ -67,7 +67,7 @@ void LibFread(Interpreter* frame) {
     uint32_t size = call.size;
     VarRef* destination = call.value;
     uint8_t* bytes = NewBuffer(size);
-    size_t got = BeginRead(stream) ? fread(bytes, 1, size, stream) : 0;
+    size_t got = BeginRead(stream) ? ReadBlock(bytes, size, stream) : 0;
     bool byteCount = IsByteCount(description);
     int32_t result = byteCount ? static_cast<int32_t>(got) : (got == size ? 1 : 0);
     bool ok = result == 0 ||

@@ -29,7 +29,7 @@ bool CharacterArg(Interpreter* frame, uint32_t index, int* c) {
     return true;
 }
 
-int ReadCharacter(FILE* stream) { return BeginRead(stream) ? fgetc(stream) : EOF; }
+int ReadCharacter(FILE* stream) { return BeginRead(stream) ? ReadByte(stream) : EOF; }
 
 void PutAndFlush(Interpreter* frame, int c, FILE* stream) {
     BeginWrite(stream);
@@ -47,7 +47,7 @@ char* ReadLine(FILE* stream, int32_t length, size_t* size) {
     size_t n = 0;
     bool failed = false;
     while (n + 1 < static_cast<size_t>(length)) {
-        int c = getc(stream);
+        int c = ReadByte(stream);
         if (c == EOF) {
             failed = n == 0 || ferror(stream);
             break;

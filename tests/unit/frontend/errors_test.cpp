@@ -1,4 +1,5 @@
-// Error output byte for byte: message, bells, position line, error state,
+// Error output byte for byte (stderr is no terminal here, so no bells):
+// message, position line, error state,
 // fatal exits; and the code-to-text table.
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -14,12 +15,12 @@ std::string Captured(void (*report)(Interpreter*), Interpreter* interp) {
     return testing::internal::GetCapturedStderr();
 }
 
-TEST(Errors, ReportErrorPrintsMessageBellsAndPosition) {
+TEST(Errors, ReportErrorPrintsMessageAndPosition) {
     TestInstance t;
     t.interp->sourceName = "x.kro";
     t.interp->sourceLine = 3;
     std::string err = Captured([](Interpreter* i) { ReportError(i, MSG_1102, "f"); }, t.interp);
-    EXPECT_EQ(err, "\n\r1102: Mismatched \"}\" in function \"f\".\n\r\a\aError near: File \"x.kro\", Line Number 3\n\r");
+    EXPECT_EQ(err, "\n1102: Mismatched \"}\" in function \"f\".\nError near: File \"x.kro\", Line Number 3\n");
     EXPECT_EQ(t.interp->status, STATUS_ERROR);
     // Once in the error state, a further report prints nothing at all.
     EXPECT_EQ(Captured([](Interpreter* i) { ReportError(i, MSG_1702); }, t.interp), "");
@@ -29,7 +30,7 @@ TEST(Errors, ReportErrorOverridesAnExitRequest) {
     TestInstance t;
     t.interp->status = STATUS_EXIT;
     EXPECT_EQ(Captured([](Interpreter* i) { ReportError(i, MSG_1702); }, t.interp),
-              "\n\r1702: Cannot divide by zero.\n\r\a\a");
+              "\n1702: Cannot divide by zero.\n");
     EXPECT_EQ(t.interp->status, STATUS_ERROR);
 }
 
@@ -40,7 +41,7 @@ TEST(Errors, RuntimeErrorOnlyWhileRunning) {
     EXPECT_EQ(t.interp->status, STATUS_EXIT);
     t.interp->status = STATUS_RUNNING;
     EXPECT_EQ(Captured([](Interpreter* i) { RuntimeError(i, MSG_1607, "v"); }, t.interp),
-              "\n\r1607: Variable \"v\" is undefined.\n\r\a\a");
+              "\n1607: Variable \"v\" is undefined.\n");
 }
 
 TEST(Errors, ReportErrorTextPrintsEveryMessageButOnePositionLine) {
@@ -52,9 +53,9 @@ TEST(Errors, ReportErrorTextPrintsEveryMessageButOnePositionLine) {
         ReportErrorText(i, "second %d", 2);
     }, t.interp);
     EXPECT_EQ(err,
-              "\n\r5002: Error with parameter 1 in function \"f\": Must be numeric.\n\r\a\a"
-              "Error near: File \"y.kro\", Line Number 12\n\r"
-              "\n\rsecond 2\n\r\a\a");
+              "\n5002: Error with parameter 1 in function \"f\": Must be numeric.\n"
+              "Error near: File \"y.kro\", Line Number 12\n"
+              "\nsecond 2\n");
 }
 
 TEST(Errors, PositionFromTheCurrentToken) {
@@ -101,20 +102,20 @@ TEST(Errors, TokenText) {
     for (auto& c : cases) EXPECT_STREQ(TokenText(c.code), c.text) << c.code;
 }
 
-TEST(ErrorsDeathTest, FatalErrorRingsPrintsAndExits255) {
+TEST(ErrorsDeathTest, FatalErrorPrintsAndExits255) {
     EXPECT_EXIT(
         {
             if (!freopen("/dev/null", "r", stdin)) abort();
             FatalError(MSG_0003);
         },
-        testing::ExitedWithCode(255), "^\a\a0003: Insufficient Memory to continue operation.\n$");
+        testing::ExitedWithCode(255), "^0003: Insufficient Memory to continue operation.\n$");
 }
 
 TEST(ErrorsDeathTest, FatalErrorCutsLongTextsSafely) {
     std::string longName(1000, 'n');
     // 399 characters of the message fit the buffer.
     std::string prefix = "0102: Unable to open \"";
-    std::string expected = "^\a\a" + prefix + std::string(399 - prefix.size(), 'n') + "\n$";
+    std::string expected = "^" + prefix + std::string(399 - prefix.size(), 'n') + "\n$";
     EXPECT_EXIT(
         {
             if (!freopen("/dev/null", "r", stdin)) abort();
@@ -132,7 +133,7 @@ TEST(ErrorsDeathTest, FatalErrorAtPrintsLikeAReport) {
             FatalErrorAt(t.interp, MessageString(MSG_6208), 5);
         },
         testing::ExitedWithCode(255),
-        "^\n\r6208: Error 5: Unable to start Zintu2PM.exe.\n\r\a\aError near: File \"pm.kro\", Line Number 4\n\r$");
+        "^\n6208: Error 5: Unable to start Zintu2PM.exe.\nError near: File \"pm.kro\", Line Number 4\n$");
 }
 
 }  // namespace

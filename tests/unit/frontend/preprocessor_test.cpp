@@ -103,7 +103,7 @@ TEST(Preprocessor, DirectiveErrors) {
         PpRun run;
         TranslateText(run, c.source);
         EXPECT_FALSE(run.ok) << c.source;
-        EXPECT_EQ(run.err, std::string("\n\r") + c.tokens + "\n\r\a\a") << c.source;
+        EXPECT_EQ(run.err, std::string("\n") + c.tokens + "\n") << c.source;
     }
 }
 
@@ -151,7 +151,7 @@ TEST(Preprocessor, IncludeSearchRulesAndFields) {
     }
     PpRun missing;
     TranslateText(missing, "#include \"util\"");
-    EXPECT_EQ(missing.err, "\n\r0001: Unable to open source file \"util\" for reading.\n\r\a\a");
+    EXPECT_EQ(missing.err, "\n0001: Unable to open source file \"util\" for reading.\n");
     EXPECT_EQ(chdir(saved), 0);
     free(saved);
 }
@@ -173,8 +173,8 @@ TEST(Preprocessor, ErrorInIncludedFileNamesThatFile) {
     PpRun run;
     TranslateFile(run, main);
     EXPECT_FALSE(run.ok);
-    EXPECT_EQ(run.err, "\n\r1103: No matching \"(\" for \")\" in function \":Global Initialization:\".\n\r\a\a"
-                       "Error near: File \"" + inc + "\", Line Number 3\n\r");
+    EXPECT_EQ(run.err, "\n1103: No matching \"(\" for \")\" in function \":Global Initialization:\".\n"
+                       "Error near: File \"" + inc + "\", Line Number 3\n");
 }
 
 TEST(Preprocessor, CommentOpenAtEndOfIncludedFile) {

@@ -173,9 +173,9 @@ TEST(CommandFiles, ErrorPositionIsTheLineOfTheWholeFile) {
     FileRun run;
     TranslateFile(run, path);
     EXPECT_FALSE(run.ok);
-    EXPECT_EQ(run.err, "\n\r1202: No matching conditional \"?\" or CASE for \":\" in function "
-                       "\":Global Initialization:\".\n\r\a\aError near: File \"" + path +
-                           "\", Line Number 5\n\r");
+    EXPECT_EQ(run.err, "\n1202: No matching conditional \"?\" or CASE for \":\" in function "
+                       "\":Global Initialization:\".\nError near: File \"" + path +
+                           "\", Line Number 5\n");
 }
 
 TEST(CommandFiles, DoubledCmdAndFoundPath) {
@@ -192,7 +192,7 @@ TEST(CommandFiles, MissingFileReports0001WithTheAskedName) {
     FileRun run;
     TranslateFile(run, "/no/such/dir/x.kro");
     EXPECT_FALSE(run.ok);
-    EXPECT_EQ(run.err, "\n\r0001: Unable to open source file \"/no/such/dir/x.kro\" for reading.\n\r\a\a");
+    EXPECT_EQ(run.err, "\n0001: Unable to open source file \"/no/such/dir/x.kro\" for reading.\n");
     EXPECT_EQ(run.instance.Function(kGlobalInitName), nullptr);
 }
 

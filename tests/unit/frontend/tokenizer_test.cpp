@@ -206,7 +206,7 @@ TEST(Tokenizer, TranslationErrorsStopAtTheFirst) {
         Translated t(c.source);
         EXPECT_FALSE(t.ok) << c.source;
         // Code given as text has no position line.
-        EXPECT_EQ(t.err, std::string("\n\r") + c.message + "\n\r\a\a") << c.source;
+        EXPECT_EQ(t.err, std::string("\n") + c.message + "\n") << c.source;
         EXPECT_EQ(t.instance.interp->status, STATUS_ERROR);
     }
 }
