@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "host/terminal.h"
 
 extern char** environ;
 
@@ -27,6 +28,7 @@ char* ExecutablePath(const char* argv0) {
 int32_t RunAndWait(const char* program, char* const* argv) {
     if (Sandboxed()) return -1;  // a confined run starts no programs
     pid_t child;
+    RestoreTerminal();  // a child gets the terminal as the user set it
     if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) != 0) return -1;
     int status;
     while (waitpid(child, &status, 0) < 0) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include "host/terminal.h"
 
 extern char** environ;
 
@@ -42,6 +43,7 @@ int32_t StartProgram(const char* path, char* const* argv, bool wait) {
     if (Sandboxed()) return -1;  // a confined run starts no programs
     CollectEnded();
     pid_t child;
+    RestoreTerminal();  // a child gets the terminal as the user set it
     if (posix_spawn(&child, path, nullptr, nullptr, argv, environ) != 0) return -1;
     if (wait) return WaitForExit(child);
     unwaited.push_back(child);

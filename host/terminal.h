@@ -14,6 +14,9 @@ bool ErrorOutputIsTerminal();
 // one ends. Nothing happens when standard input is not a terminal.
 void EnterRawMode();
 void LeaveRawMode();
+// Ends a scope but leaves the terminal raw when no outer scope holds it;
+// line input and child programs call RestoreTerminal first.
+void LeaveRawModeKeepingKeys();
 // The terminal's own mode at once, whatever the nesting; safe in a signal
 // handler and on the way out of the process.
 void RestoreTerminal();

@@ -41,6 +41,9 @@ void EnterRawMode() {
         }
         return;
     }
+    // Still raw from a finished key wait: ownMode already holds the
+    // terminal's own mode, and reading it now would take the raw one.
+    if (rawActive) return;
     if (!InputIsTerminal() || tcgetattr(STDIN_FILENO, &ownMode) != 0) return;
     // exit() from anywhere (the end of main included) must not leave the
     // user's terminal without echo.
@@ -56,6 +59,14 @@ void EnterRawMode() {
 void LeaveRawMode() {
     if (rawDepth == 0) return;
     if (--rawDepth == 0) RestoreTerminal();
+}
+
+// Keys typed while a program works between two key waits must not be
+// echoed or cooked (a Backspace would erase, Return turn into a line feed),
+// so the terminal stays raw until line input, a child program or the exit
+// wants it back.
+void LeaveRawModeKeepingKeys() {
+    if (rawDepth > 0) rawDepth--;
 }
 
 void RestoreTerminal() {

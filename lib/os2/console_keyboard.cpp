@@ -25,7 +25,7 @@ Key WaitForKey() {
             key = Key{kBreakKey, false};
         }
     } while (key.code == INPUT_INTERRUPTED);
-    LeaveRawMode();
+    LeaveRawModeKeepingKeys();
     return key;
 }
 
@@ -65,7 +65,7 @@ void LibKbhit(Interpreter* frame) {
     // readable yet.
     EnterRawMode();
     bool waiting = InputWaiting();
-    LeaveRawMode();
+    LeaveRawModeKeepingKeys();
     ReturnLong(frame, waiting ? 1 : 0);
 }
 

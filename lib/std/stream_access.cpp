@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 #include "host/signals.h"
+#include "host/terminal.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ bool BeginRead(FILE* stream) {
     if (!(use.access & CAN_READ)) return false;
     if (use.last == LastUse::WRITE) fflush(stream);
     use.last = LastUse::READ;
+    // Line input wants echo and editing back after a getch left keys raw.
+    if (stream == stdin) RestoreTerminal();
     return true;
 }
 

@@ -47,6 +47,26 @@ class KeyTest(unittest.TestCase):
         self.assertEqual(s.finish(), 0)
         self.assertTrue(s.mode_restored())
 
+    def test_keys_typed_between_waits_stay_raw_until_line_input(self):
+        # Typed while the program works between two getch calls, Return,
+        # Backspace and a letter come as keys, unechoed; gets then gets an
+        # echoed, edited line.
+        s = self.run_script('main() { printf("ready\\n"); getch(); printf("busy\\n"); '
+                            'suspend(700); for (i = 0; i < 3; i++) printf("%d ", getch()); '
+                            'printf("line\\n"); gets(l); printf("[%s]\\n", l); }')
+        s.wait_text('ready')
+        s.wait_raw()
+        s.type(b'k')
+        s.wait_text('busy')
+        s.type(b'x\r\x7f')
+        s.wait_text('line')
+        self.assertIn('busy\n120 13 8 line', s.screen.text())
+        s.type(b'abd\x7fc\r')
+        s.wait_text('[abc]')
+        self.assertIn('line\nabc\n[abc]', s.screen.text())
+        self.assertEqual(s.finish(), 0)
+        self.assertTrue(s.mode_restored())
+
     def test_lone_escape_and_unknown_sequence_pass_through(self):
         # ESC followed by nothing more is the Escape key; a sequence that
         # names no key is given as its bytes.
