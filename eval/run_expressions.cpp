@@ -116,30 +116,36 @@ bool Variable(VarRef* ref, Want want, Value* out) {
     return true;
 }
 
+// ++ and -- on an integer or float variable change it where it lives; the
+// result is the value after (prefix) or before (postfix) the step. False
+// when the operand needs the general path.
+bool StepInPlace(Value v, int step, bool postfix, Value* out) {
+    if (v.tag < VAL_REF) return false;
+    VarRef* r = RefOf(v);
+    void* p = IsLvalue(r) ? ScalarPlace(r) : nullptr;
+    if (p && r->block->type == KRO_INT) {
+        int32_t* slot = static_cast<int32_t*>(p);
+        int32_t before = *slot;
+        *slot = int32_t(uint32_t(before) + uint32_t(step));
+        *out = IntValue(postfix ? before : *slot);
+    } else if (p && r->block->type == KRO_FLOAT) {
+        double* slot = static_cast<double*>(p);
+        double before = *slot;
+        *slot += step;
+        *out = FloatValue(postfix ? before : *slot);
+    } else {
+        return false;
+    }
+    ReleaseValue(v);
+    return true;
+}
+
 bool Prefix(RunContext& cx, const Node* n, Want, Value* out) {
     int code = n->code;
     Value v;
     if (code == TK_INC || code == TK_DEC) {
         if (!Evaluate(cx, n->left, WANT_ITEM, &v)) return false;
-        if (v.tag >= VAL_REF) {
-            VarRef* r = RefOf(v);
-            void* p = IsLvalue(r) ? ScalarPlace(r) : nullptr;
-            int step = code == TK_INC ? 1 : -1;
-            if (p && r->block->type == KRO_INT) {
-                int32_t* slot = static_cast<int32_t*>(p);
-                *slot = int32_t(uint32_t(*slot) + uint32_t(step));
-                *out = IntValue(*slot);
-                ReleaseValue(v);
-                return true;
-            }
-            if (p && r->block->type == KRO_FLOAT) {
-                double* slot = static_cast<double*>(p);
-                *slot += step;
-                *out = FloatValue(*slot);
-                ReleaseValue(v);
-                return true;
-            }
-        }
+        if (StepInPlace(v, code == TK_INC ? 1 : -1, false, out)) return true;
         return ApplyGeneral(cx, n, nullptr, v, out);
     }
     if (!Evaluate(cx, n->left, WANT_VALUE, &v)) return false;
@@ -167,24 +173,7 @@ bool Postfix(RunContext& cx, const Node* n, Want, Value* out) {
     Value v;
     if (!Evaluate(cx, n->left, WANT_ITEM, &v)) return false;
     int step = n->code == TK_INC ? 1 : -1;
-    if (v.tag >= VAL_REF) {
-        VarRef* r = RefOf(v);
-        void* p = IsLvalue(r) ? ScalarPlace(r) : nullptr;
-        if (p && r->block->type == KRO_INT) {
-            int32_t* slot = static_cast<int32_t*>(p);
-            *out = IntValue(*slot);
-            *slot = int32_t(uint32_t(*slot) + uint32_t(step));
-            ReleaseValue(v);
-            return true;
-        }
-        if (p && r->block->type == KRO_FLOAT) {
-            double* slot = static_cast<double*>(p);
-            *out = FloatValue(*slot);
-            *slot += step;
-            ReleaseValue(v);
-            return true;
-        }
-    }
+    if (StepInPlace(v, step, true, out)) return true;
     OperandStack st;
     InitStack(&st);
     PushValue(&st, v);
