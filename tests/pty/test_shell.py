@@ -245,6 +245,7 @@ class ShellTest(unittest.TestCase):
         s.wait_text('>say a!')   # the line as the filter left it, shown afresh
         s.type(b'b\r')
         s.wait_text('<ab!>')
+        self.ready(s, 2)          # typed ahead, the line would echo cooked
         s.type(b'say again\t')   # the filter stays registered
         s.wait_for(lambda sc: sc.text().count('1702') == 2, 'second report')
         s.type(b'\r')
