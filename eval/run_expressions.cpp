@@ -4,6 +4,7 @@
 // small stack holding the same items the walk would hold, so results and
 // messages stay the walk's.
 #include "eval/run_compiled.h"
+#include "eval/run_shared.h"
 #include "eval/calls.h"
 #include "eval/expressions.h"
 #include "frontend/functiontable.h"
@@ -36,6 +37,8 @@ int32_t Compare(double a, double b) {
     if (a == b || a != a || b != b) return 0;
     return a < b ? -1 : 1;
 }
+
+} // namespace
 
 // a op b on two immediates, with the operators' promotion and results;
 // false where the general operator must decide (a zero divisor, an
@@ -108,6 +111,14 @@ VarRef* LocalSlot(RunContext& cx, const Node* n) {
     cx.frame->position = n->token;
     return SlotRef(cx.frame, slot);
 }
+
+bool IsVariableNode(const Node* n) { return n->kind == NODE_LOCAL || n->kind == NODE_GLOBAL; }
+
+VarRef* VariableRef(RunContext& cx, const Node* n) {
+    return n->kind == NODE_LOCAL ? LocalSlot(cx, n) : n->token->operand.ref;
+}
+
+namespace {
 
 // A variable read: immediate when a number is wanted now.
 bool Variable(VarRef* ref, Want want, Value* out) {
@@ -347,204 +358,7 @@ NodeRunner CompoundRunner(int code) {
     }
 }
 
-// Index value as the walk takes it: a defined scalar read as an integer.
-bool IndexNumber(RunContext& cx, const Node* n, int32_t* i) {
-    Value v;
-    if (!Evaluate(cx, n->right, WANT_VALUE, &v)) {
-        RuntimeError(cx.frame, MSG_1502);
-        return false;
-    }
-    bool ok = true;
-    if (v.tag == VAL_INT) {
-        *i = v.l;
-    } else if (v.tag == VAL_FLOAT) {
-        *i = DoubleToLong(v.f);
-    } else {
-        VarRef* r = RefOf(v);
-        ok = IsDefinedRef(r) && IsScalarRef(r);
-        if (ok) *i = GetLong(r);
-        ReleaseValue(v);
-    }
-    if (!ok) {
-        cx.frame->position = n->at;
-        RuntimeError(cx.frame, MSG_1502);
-    }
-    return ok;
-}
-
-// The element of a plain array variable at index i (a row's element for
-// two indexes), when it is an integer or float inside the current span:
-// read and written in place. Null leaves it to the general path.
-void* ElementPlace(VarRef* array, int32_t i, int* type) {
-    if (array->flags & REF_ELEMENT) return nullptr;
-    DataBlock* b = array->block;
-    if (b->dims != 1 || !b->value.storage || b->isText) return nullptr;
-    int64_t pos = int64_t(int32_t(uint32_t(array->index) + uint32_t(i))) - b->minIndex;
-    if (pos < 0 || pos >= int64_t(b->count)) return nullptr;
-    *type = b->type;
-    if (*type != KRO_INT && *type != KRO_FLOAT) return nullptr;
-    return static_cast<char*>(b->value.storage) + pos * b->elemSize;
-}
-
-void* RowElementPlace(VarRef* array, int32_t i, int32_t k, int* type) {
-    if (array->flags & REF_ELEMENT) return nullptr;
-    DataBlock* b = array->block;
-    if (b->dims != 2 || !b->value.storage) return nullptr;
-    int64_t pos = int64_t(int32_t(uint32_t(array->index) + uint32_t(i))) - b->minIndex;
-    if (pos < 0 || pos >= int64_t(b->count)) return nullptr;
-    const ArraySlot* slot = static_cast<const ArraySlot*>(b->value.storage) + pos;
-    DataBlock* row = slot->sub;
-    if (!row || row->dims != 1 || !row->value.storage || row->isText) return nullptr;
-    int64_t at = int64_t(int32_t(uint32_t(slot->offset) + uint32_t(k))) - row->minIndex;
-    if (at < 0 || at >= int64_t(row->count)) return nullptr;
-    *type = row->type;
-    if (*type != KRO_INT && *type != KRO_FLOAT) return nullptr;
-    return static_cast<char*>(row->value.storage) + at * row->elemSize;
-}
-
-bool IsVariableNode(const Node* n) { return n->kind == NODE_LOCAL || n->kind == NODE_GLOBAL; }
-
-VarRef* VariableRef(RunContext& cx, const Node* n) {
-    return n->kind == NODE_LOCAL ? LocalSlot(cx, n) : n->token->operand.ref;
-}
-
-// The general indexing of the walk on a base value.
-bool IndexGeneral(RunContext& cx, const Node* n, Value& base, int32_t i, Value* out) {
-    OperandStack st;
-    InitStack(&st);
-    PushValue(&st, base);
-    cx.frame->position = n->at;
-    bool ok = ApplyIndex(cx.frame, &st, i);
-    if (ok) *out = TakeTop(&st);
-    ClearStack(&st);
-    return ok;
-}
-
-// Where an indexed variable's element lives, a[i] or a[i][k] with indexes
-// free of effects; evaluates the indexes into `first` and `second`. Null
-// when the place is not a plain number in range (indexes still computed
-// when `computed` says so).
-struct IndexPlan {
-    VarRef* array = nullptr;
-    int32_t first = 0;
-    int32_t second = 0;
-    int depth = 0;   // 1: a[i], 2: a[i][k]; 0: not such a form
-};
-
-// 1 for a[i], 2 for a[i][k] with indexes free of effects, else 0.
-int PlanDepth(const Node* n) {
-    const Node* base = n->left;
-    if (n->right->flags & NODE_HAS_EFFECTS) return 0;
-    if (IsVariableNode(base)) return 1;
-    if (base->kind == NODE_INDEX && IsVariableNode(base->left) &&
-        !(base->right->flags & NODE_HAS_EFFECTS))
-        return 2;
-    return 0;
-}
-
-bool PlanIndex(RunContext& cx, const Node* n, IndexPlan* plan) {
-    const Node* base = n->left;
-    int depth = PlanDepth(n);
-    if (depth == 1) {
-        plan->array = VariableRef(cx, base);
-        if (!plan->array) return false;
-        plan->depth = 1;
-        return IndexNumber(cx, n, &plan->first);
-    }
-    if (depth == 2) {
-        plan->array = VariableRef(cx, base->left);
-        if (!plan->array) return false;
-        plan->depth = 2;
-        return IndexNumber(cx, base, &plan->first) && IndexNumber(cx, n, &plan->second);
-    }
-    return true;
-}
-
-void* PlanPlace(const IndexPlan& plan, int* type) {
-    if (plan.depth == 1) return ElementPlace(plan.array, plan.first, type);
-    return RowElementPlace(plan.array, plan.first, plan.second, type);
-}
-
-// The element the plan names, made by the general indexing.
-bool PlanGeneral(RunContext& cx, const Node* n, const IndexPlan& plan, Value* out) {
-    Value v = RefValue(plan.array);
-    if (plan.depth == 2) {
-        Value row;
-        if (!IndexGeneral(cx, n->left, v, plan.first, &row)) return false;
-        return IndexGeneral(cx, n, row, plan.second, out);
-    }
-    return IndexGeneral(cx, n, v, plan.first, out);
-}
-
-bool IndexOf(RunContext& cx, const Node* n, Want want, Value* out) {
-    IndexPlan plan;
-    if (!PlanIndex(cx, n, &plan)) return false;
-    if (plan.depth) {
-        int type;
-        void* p = want == WANT_VALUE ? PlanPlace(plan, &type) : nullptr;
-        if (p) {
-            *out = type == KRO_INT ? IntValue(*static_cast<int32_t*>(p))
-                                   : FloatValue(*static_cast<double*>(p));
-            return true;
-        }
-        return PlanGeneral(cx, n, plan, out);
-    }
-    Value base;
-    if (!Evaluate(cx, n->left, WANT_ITEM, &base)) return false;
-    int32_t i = 0;
-    if (!IndexNumber(cx, n, &i)) {
-        ReleaseValue(base);
-        return false;
-    }
-    return IndexGeneral(cx, n, base, i, out);
-}
-
-// The member of a structure variable named by the node, found at the
-// position it had last time when it is still there; null when missing.
-VarRef* CachedMember(MemberList* list, const Node* n) {
-    const char* name = n->token->operand.text;
-    Member* m = list ? list->first : nullptr;
-    for (uint32_t i = 0; m && i < n->memberPosition; i++) m = m->next;
-    if (m && (m->name == name || NamesEqual(m->name, name))) return m->ref;
-    uint32_t position = 0;
-    for (m = list ? list->first : nullptr; m; m = m->next, position++) {
-        if (NamesEqual(m->name, name)) {
-            n->memberPosition = position;
-            return m->ref;
-        }
-    }
-    return nullptr;
-}
-
-bool MemberOf(RunContext& cx, const Node* n, Want want, Value* out) {
-    if (IsVariableNode(n->left)) {
-        VarRef* base = VariableRef(cx, n->left);
-        if (!base) return false;
-        DataBlock* b = base->block;
-        VarRef* member = !(base->flags & REF_ELEMENT) && b->dims == 0 && b->type == KRO_STRUCT &&
-                                 IsLvalue(base)
-                             ? CachedMember(b->value.members, n)
-                             : nullptr;
-        if (member) {
-            if (want == WANT_VALUE && LoadScalar(member, out)) return true;
-            // Handed out as an lvalue: the structure's block stays for the
-            // statement, as the walk keeps it.
-            KeepBlockAlive(b);
-            *out = RefValue(member);
-            return true;
-        }
-    }
-    Value base;
-    if (!Evaluate(cx, n->left, WANT_ITEM, &base)) return false;
-    OperandStack st;
-    InitStack(&st);
-    PushValue(&st, base);
-    cx.frame->position = n->token;
-    bool ok = ApplyMember(cx.frame, &st, n->token);
-    if (ok) *out = TakeTop(&st);
-    ClearStack(&st);
-    return ok;
-}
+} // namespace
 
 // Assignment into a variable or an element in place; false leaves it to
 // the general operator (types other than integer and float, undefined
@@ -560,37 +374,7 @@ bool StoreScalar(RunContext& cx, VarRef* dest, const Value& v) {
     return p && StoreInto(p, dest->block->type, v);
 }
 
-bool AssignToPlan(RunContext& cx, const Node* n, Value* out) {
-    IndexPlan plan;
-    if (!PlanIndex(cx, n->left, &plan)) return false;
-    Value v;
-    if (!Evaluate(cx, n->right, WANT_VALUE, &v)) return false;
-    int type;
-    void* p = IsImmediate(v) ? PlanPlace(plan, &type) : nullptr;
-    if (p) {
-        if (n->code == TK_ASSIGN) {
-            StoreInto(p, type, v);
-            *out = type == KRO_INT ? IntValue(*static_cast<int32_t*>(p))
-                                   : FloatValue(*static_cast<double*>(p));
-            return true;
-        }
-        Value old = type == KRO_INT ? IntValue(*static_cast<int32_t*>(p))
-                                    : FloatValue(*static_cast<double*>(p));
-        Value r;
-        if (ImmediateBinary(n->code, old, v, &r)) {
-            StoreInto(p, type, r);
-            *out = type == KRO_INT ? IntValue(*static_cast<int32_t*>(p))
-                                   : FloatValue(*static_cast<double*>(p));
-            return true;
-        }
-    }
-    Value element;
-    if (!PlanGeneral(cx, n->left, plan, &element)) {
-        ReleaseValue(v);
-        return false;
-    }
-    return ApplyGeneral(cx, n, &element, v, out);
-}
+namespace {
 
 bool AssignNode(RunContext& cx, const Node* n, Want want, Value* out) {
     const Node* target = n->left;
@@ -666,70 +450,6 @@ bool Conditional(RunContext& cx, const Node* n, Want want, Value* out) {
         RuntimeError(cx.frame, MSG_1507);
         return false;
     }
-    return true;
-}
-
-// Arguments are passed as the walk passes them: variables, elements and
-// members by reference, everything else (and `=x`) as a copy.
-bool PassArgument(RunContext& cx, OperandStack* args, const Node* arg, Value& v,
-                  bool lendsLiteral) {
-    bool forceCopy = arg->flags & NODE_FORCE_COPY;
-    if (IsImmediate(v)) {
-        PushValue(args, v);
-        return true;
-    }
-    VarRef* ref = RefOf(v);
-    if (ref->literal && lendsLiteral && !forceCopy) {
-        PushValue(args, v);
-        return true;
-    }
-    bool fresh = v.tag == VAL_ITEM && v.kind == ITEM_OWNED && ref->flags == 0 && !ref->literal;
-    if ((forceCopy || !IsLvalue(ref)) && !fresh) {
-        bool constant = v.tag == VAL_ITEM && v.kind == ITEM_BORROWED && ref->flags == 0;
-        VarRef* copy = CopyForPassing(cx.frame, ref, constant);
-        ReleaseValue(v);
-        if (!copy) return false;
-        PushOwnedRef(args, copy);
-        return true;
-    }
-    PushValue(args, v);
-    return true;
-}
-
-bool CallOf(RunContext& cx, const Node* n, Want, Value* out) {
-    Interpreter* f = cx.frame;
-    f->position = n->token;
-    if (!ResolveCall(f, n->token)) return false;
-    OperandStack args;
-    InitStack(&args);
-    for (uint32_t k = 0; k < n->argCount; k++) {
-        Value v;
-        if (!Evaluate(cx, n->args[k], WANT_ITEM, &v)) {
-            ClearStack(&args);
-            RuntimeError(f, MSG_1501, static_cast<int>(k + 1));
-            return false;
-        }
-        bool lends = LendsLiteral(n->token->operand.function, k);
-        if (!PassArgument(cx, &args, n->args[k], v, lends)) {
-            ClearStack(&args);
-            return false;
-        }
-    }
-    f->position = n->at;
-    OperandStack result;
-    InitStack(&result);
-    ImmediateResult number{0, 0, 0.0};
-    bool ok = FinishCall(f, n->token->operand.function, &args, n->argCount, &result, &number);
-    if (ok && number.kind) {
-        *out = number.kind == 1 ? IntValue(number.integer) : FloatValue(number.number);
-        return true;
-    }
-    if (!ok || !result.top) {
-        ClearStack(&result);
-        return false;
-    }
-    *out = TakeTop(&result);
-    Settle(*out);
     return true;
 }
 

@@ -1,0 +1,30 @@
+// What the evaluation files of compiled expressions share: the general
+// operator fallback, variable slots, and the runners of each node kind.
+#pragma once
+#include <cstdint>
+#include "eval/run_compiled.h"
+
+// a op b on two immediates with the operators' promotions; false where the
+// general operator must decide (a zero divisor, an operator refused on floats).
+bool ImmediateBinary(int code, const Value& a, const Value& b, Value* out);
+// The walk's operator application on the items it would hold: left (none
+// for unary), operator, right. The values are given up to it.
+bool ApplyGeneral(RunContext& cx, const Node* n, Value* left, Value& right, Value* out);
+// The truth of a condition value (raises 1606/1607 as GetBool does).
+bool TruthOf(RunContext& cx, Value& v, bool* truth);
+// A parameter or local of the running frame, made on first use.
+VarRef* LocalSlot(RunContext& cx, const Node* n);
+bool IsVariableNode(const Node* n);
+VarRef* VariableRef(RunContext& cx, const Node* n);
+// Assignment of an immediate into a variable or element in place; false
+// leaves it to the general operator.
+bool StoreScalar(RunContext& cx, VarRef* dest, const Value& v);
+
+// 1 for a[i], 2 for a[i][k] with indexes free of effects, else 0.
+int PlanDepth(const Node* n);
+// `a[i] op= v` on a planned element.
+bool AssignToPlan(RunContext& cx, const Node* n, Value* out);
+
+bool IndexOf(RunContext& cx, const Node* n, Want want, Value* out);
+bool MemberOf(RunContext& cx, const Node* n, Want want, Value* out);
+bool CallOf(RunContext& cx, const Node* n, Want want, Value* out);
