@@ -25,6 +25,11 @@ int PlanDepth(const Node* n);
 // `a[i] op= v` on a planned element.
 bool AssignToPlan(RunContext& cx, const Node* n, Value* out);
 
+// `place = structure variable`: the copy made directly (CopyStructure),
+// with the walk's result and messages.
+bool IsStructureCopy(const Value& target, const Value& v);
+bool CopyStructure(RunContext& cx, const Node* n, const Value& target, const Value& v, Value* out);
+
 bool IndexOf(RunContext& cx, const Node* n, Want want, Value* out);
 bool MemberOf(RunContext& cx, const Node* n, Want want, Value* out);
 bool CallOf(RunContext& cx, const Node* n, Want want, Value* out);
