@@ -44,10 +44,12 @@ struct Parsed {
 struct Translator {
     CompiledFunction* code;
     bool failed = false;
+    int nesting = 0;   // statements and expressions being translated
 
     Node* NewNode(int kind, Token* token) {
         Node* n = static_cast<Node*>(CheckedCalloc(1, sizeof(Node)));
         n->kind = static_cast<uint8_t>(kind);
+        n->depth = 1;
         n->token = token;
         n->at = token;
         code->nodes.push_back(n);
@@ -69,6 +71,9 @@ struct Translator {
         return nullptr;
     }
 
+    // Enclosing switch bodies: a break is valid in one even outside loops.
+    int switches = 0;
+
     Parsed Expression(Token** cursor, Token* end, int mode, int pendingCode);
     Node* Value(Token** cursor, Token* end, int mode, int pendingCode);
     Node* Operand(Token** cursor, Token* end, bool* have);
@@ -77,15 +82,36 @@ struct Translator {
     Node* Condition(Token** cursor);
     Statement* One(Token** cursor, int loops);
     Statement* List(Token** cursor, Token* close, int loops);
+    Statement* Switch(Token* t, Token** cursor, int loops);
+    Statement* SwitchItem(Token** cursor, int loops);
+};
+
+// Counts one level of the translator's own recursion; past the compiled
+// form's nesting bound the function stays on the walk.
+struct NestingLevel {
+    Translator& tr;
+    explicit NestingLevel(Translator& t) : tr(t) {
+        if (++tr.nesting > kMaxCompiledNesting) tr.failed = true;
+    }
+    ~NestingLevel() { tr.nesting--; }
 };
 
 uint8_t EffectsOf(const Node* n) { return n ? (n->flags & NODE_HAS_EFFECTS) : 0; }
+
+// The node's depth grows past one node's child: saturated, bounded by
+// kMaxCompiledNesting when the function is compiled.
+void Deepen(Node* n, const Node* child) {
+    if (child && child->depth >= n->depth) n->depth = child->depth == 255 ? 255 : child->depth + 1;
+}
 
 Node* Join(Node* n, Node* a, Node* b = nullptr, Node* c = nullptr) {
     n->left = a;
     n->right = b;
     n->third = c;
     n->flags |= EffectsOf(a) | EffectsOf(b) | EffectsOf(c);
+    Deepen(n, a);
+    Deepen(n, b);
+    Deepen(n, c);
     return n;
 }
 
@@ -125,6 +151,7 @@ Node* Translator::Call(Token* call) {
         for (size_t i = 0; i < args.size(); i++) {
             n->args[i] = args[i];
             n->flags |= EffectsOf(args[i]);
+            Deepen(n, args[i]);
         }
     }
     return n;
@@ -265,8 +292,9 @@ Node* Translator::OperatorLoop(Node* value, Token** cursor, Token* end, int pend
 }
 
 Parsed Translator::Expression(Token** cursor, Token* end, int mode, int pendingCode) {
+    NestingLevel level(*this);
     Token* t = *cursor;
-    if (!t || t == end) {
+    if (failed || !t || t == end) {
         Fail();
         return {nullptr, false};
     }
@@ -331,8 +359,9 @@ Statement* Translator::List(Token** cursor, Token* close, int loops) {
 }
 
 Statement* Translator::One(Token** cursor, int loops) {
+    NestingLevel level(*this);
     Token* t = *cursor;
-    if (!t) return FailStatement();
+    if (failed || !t) return FailStatement();
     Token* c = Skip(t);
     switch (t->code) {
     case TK_BLOCK_OPEN: {
@@ -345,7 +374,7 @@ Statement* Translator::One(Token** cursor, int loops) {
     }
     case TK_BREAK:
     case TK_CONTINUE: {
-        if (loops == 0) break;
+        if (loops == 0 && (t->code == TK_CONTINUE || switches == 0)) break;
         if (c && c->code == TK_SEMICOLON) c = Skip(c);
         *cursor = c;
         return NewStatement(t->code == TK_BREAK ? STMT_BREAK : STMT_CONTINUE, t);
@@ -412,10 +441,10 @@ Statement* Translator::One(Token** cursor, int loops) {
         *cursor = c;
         return s;
     }
+    case TK_SWITCH: return Switch(t, cursor, loops);
     case TK_BLOCK_CLOSE:
     case TK_LABEL:
     case TK_GOTO:
-    case TK_SWITCH:
     case TK_CASE:
     case TK_DEFAULT:
     case TK_ELSE:
@@ -434,6 +463,63 @@ Statement* Translator::One(Token** cursor, int loops) {
     return FailStatement();
 }
 
+// `switch (selector) { items }`: the walk's own order of labels and
+// statements is kept, so the runner can match, fall through and take the
+// default exactly where the walk does.
+Statement* Translator::Switch(Token* t, Token** cursor, int loops) {
+    Token* c = Skip(t);
+    if (!c) return FailStatement();
+    Statement* s = NewStatement(STMT_SWITCH, t);
+    Parsed p = Expression(&c, nullptr, ALLOW_COMMA, 0);
+    if (failed || !p.value || !c || c->code != TK_BLOCK_OPEN || !c->partner) return FailStatement();
+    s->expression = p.value;
+    s->at = c;
+    Token* close = c->partner;
+    Statement** link = &s->body;
+    c = Skip(c);
+    switches++;
+    while (c && c != close) {
+        Statement* item = SwitchItem(&c, loops);
+        if (!item) return FailStatement();
+        *link = item;
+        link = &item->next;
+    }
+    switches--;
+    if (c != close) return FailStatement();
+    *cursor = Skip(close);
+    return s;
+}
+
+Statement* Translator::SwitchItem(Token** cursor, int loops) {
+    Token* t = *cursor;
+    Token* c = Skip(t);
+    if (t->code == TK_DEFAULT) {
+        if (c && c->code == TK_CASE_COLON) c = Skip(c);
+        *cursor = c;
+        return NewStatement(STMT_DEFAULT, t);
+    }
+    if (t->code != TK_CASE) return One(cursor, loops);
+    if (!c) return FailStatement();
+    Statement* s = NewStatement(STMT_CASE, t);
+    s->expression = Value(&c, nullptr, ALLOW_COMMA, 0);
+    if (!s->expression) return FailStatement();
+    if (c && c->code == TK_CASE_COLON) c = Skip(c);
+    if (!c) return FailStatement();
+    s->at = c;
+    *cursor = c;
+    return s;
+}
+
+// Conditions try their expression's fast path themselves.
+void MarkConditionsTried(CompiledFunction* code) {
+    for (Statement* s : code->statements) {
+        bool condition = s->kind == STMT_IF || s->kind == STMT_WHILE || s->kind == STMT_DO ||
+                         s->kind == STMT_FOR;
+        if (condition && s->expression && s->expression->quick)
+            s->expression->flags |= NODE_QUICK_TRIED;
+    }
+}
+
 } // namespace
 
 CompiledFunction* CompileFunction(FunctionRecord* record) {
@@ -447,7 +533,15 @@ CompiledFunction* CompileFunction(FunctionRecord* record) {
         FreeCompiledFunction(code);
         return nullptr;
     }
+    for (Node* n : code->nodes) {
+        if (n->depth > kMaxCompiledNesting) {
+            FreeCompiledFunction(code);
+            return nullptr;
+        }
+    }
+    for (Node* n : code->nodes) BindQuick(n);
     for (Node* n : code->nodes) BindRunner(n);
+    MarkConditionsTried(code);
     // The table frees records without knowing this form; whoever makes one
     // makes sure the table can free it.
     SetCompiledRelease(FreeCompiledFunction);
