@@ -69,6 +69,9 @@ struct Translator {
         return nullptr;
     }
 
+    // Enclosing switch bodies: a break is valid in one even outside loops.
+    int switches = 0;
+
     Parsed Expression(Token** cursor, Token* end, int mode, int pendingCode);
     Node* Value(Token** cursor, Token* end, int mode, int pendingCode);
     Node* Operand(Token** cursor, Token* end, bool* have);
@@ -77,6 +80,8 @@ struct Translator {
     Node* Condition(Token** cursor);
     Statement* One(Token** cursor, int loops);
     Statement* List(Token** cursor, Token* close, int loops);
+    Statement* Switch(Token* t, Token** cursor, int loops);
+    Statement* SwitchItem(Token** cursor, int loops);
 };
 
 uint8_t EffectsOf(const Node* n) { return n ? (n->flags & NODE_HAS_EFFECTS) : 0; }
@@ -345,7 +350,7 @@ Statement* Translator::One(Token** cursor, int loops) {
     }
     case TK_BREAK:
     case TK_CONTINUE: {
-        if (loops == 0) break;
+        if (loops == 0 && (t->code == TK_CONTINUE || switches == 0)) break;
         if (c && c->code == TK_SEMICOLON) c = Skip(c);
         *cursor = c;
         return NewStatement(t->code == TK_BREAK ? STMT_BREAK : STMT_CONTINUE, t);
@@ -412,10 +417,10 @@ Statement* Translator::One(Token** cursor, int loops) {
         *cursor = c;
         return s;
     }
+    case TK_SWITCH: return Switch(t, cursor, loops);
     case TK_BLOCK_CLOSE:
     case TK_LABEL:
     case TK_GOTO:
-    case TK_SWITCH:
     case TK_CASE:
     case TK_DEFAULT:
     case TK_ELSE:
@@ -432,6 +437,53 @@ Statement* Translator::One(Token** cursor, int loops) {
     }
     }
     return FailStatement();
+}
+
+// `switch (selector) { items }`: the walk's own order of labels and
+// statements is kept, so the runner can match, fall through and take the
+// default exactly where the walk does.
+Statement* Translator::Switch(Token* t, Token** cursor, int loops) {
+    Token* c = Skip(t);
+    if (!c) return FailStatement();
+    Statement* s = NewStatement(STMT_SWITCH, t);
+    Parsed p = Expression(&c, nullptr, ALLOW_COMMA, 0);
+    if (failed || !p.value || !c || c->code != TK_BLOCK_OPEN || !c->partner) return FailStatement();
+    s->expression = p.value;
+    s->at = c;
+    Token* close = c->partner;
+    Statement** link = &s->body;
+    c = Skip(c);
+    switches++;
+    while (c && c != close) {
+        Statement* item = SwitchItem(&c, loops);
+        if (!item) return FailStatement();
+        *link = item;
+        link = &item->next;
+    }
+    switches--;
+    if (c != close) return FailStatement();
+    *cursor = Skip(close);
+    return s;
+}
+
+Statement* Translator::SwitchItem(Token** cursor, int loops) {
+    Token* t = *cursor;
+    Token* c = Skip(t);
+    if (t->code == TK_DEFAULT) {
+        if (c && c->code == TK_CASE_COLON) c = Skip(c);
+        *cursor = c;
+        return NewStatement(STMT_DEFAULT, t);
+    }
+    if (t->code != TK_CASE) return One(cursor, loops);
+    if (!c) return FailStatement();
+    Statement* s = NewStatement(STMT_CASE, t);
+    s->expression = Value(&c, nullptr, ALLOW_COMMA, 0);
+    if (!s->expression) return FailStatement();
+    if (c && c->code == TK_CASE_COLON) c = Skip(c);
+    if (!c) return FailStatement();
+    s->at = c;
+    *cursor = c;
+    return s;
 }
 
 } // namespace

@@ -83,7 +83,10 @@ enum StatementKind : uint8_t {
     STMT_FOR,
     STMT_RETURN,
     STMT_BREAK,
-    STMT_CONTINUE
+    STMT_CONTINUE,
+    STMT_SWITCH,   // its items (cases, default, statements) are its body list
+    STMT_CASE,     // `case value:` inside a switch body
+    STMT_DEFAULT   // `default:` inside a switch body
 };
 
 struct Statement {
@@ -95,6 +98,9 @@ struct Statement {
     Statement* body;     // if part, loop body; first statement of a block
     Statement* other;    // else part
     Statement* next;     // next statement of the same list
+    // Where the walk stands when it checks that a value is defined: the '{'
+    // after a switch's selector, the token after a case's colon.
+    Token* at;
 };
 
 struct CompiledFunction;

@@ -374,8 +374,6 @@ bool StoreScalar(RunContext& cx, VarRef* dest, const Value& v) {
     return p && StoreInto(p, dest->block->type, v);
 }
 
-namespace {
-
 bool AssignNode(RunContext& cx, const Node* n, Want want, Value* out) {
     const Node* target = n->left;
     // The value of `a[i] = v` is the element itself; where it is only read
@@ -414,6 +412,8 @@ bool AssignNode(RunContext& cx, const Node* n, Want want, Value* out) {
     }
     return ApplyGeneral(cx, n, &l, v, out);
 }
+
+namespace {
 
 bool Logical(RunContext& cx, const Node* n, Want, Value* out) {
     Value a;
@@ -513,12 +513,13 @@ void BindRunner(Node* n) {
         const Node* target = n->left;
         bool plainTarget = target->kind == NODE_LOCAL || target->kind == NODE_GLOBAL;
         NodeRunner compound = plainTarget ? CompoundRunner(n->code) : nullptr;
-        n->run = compound ? compound : AssignNode;
+        NodeRunner element = compound ? nullptr : ElementAssignRunner(n);
+        n->run = compound ? compound : element ? element : AssignNode;
         break;
     }
     case NODE_LOGICAL: n->run = Logical; break;
     case NODE_CONDITIONAL: n->run = Conditional; break;
-    case NODE_INDEX: n->run = IndexOf; break;
+    case NODE_INDEX: n->run = IndexRunner(n); break;
     case NODE_MEMBER: n->run = MemberOf; break;
     case NODE_COMMA: n->run = Comma; break;
     default: n->run = Initializer; break;

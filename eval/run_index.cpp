@@ -34,34 +34,68 @@ bool IndexNumber(RunContext& cx, const Node* n, int32_t* i) {
     return ok;
 }
 
+// A local, parameter or global that already exists, without making it
+// (null leaves the making to the general path).
+inline VarRef* ExistingVariable(const RunContext& cx, const Node* n) {
+    if (n->kind == NODE_GLOBAL) return n->token->operand.ref;
+    int32_t slot = n->slot;
+    if (slot >= 0) return static_cast<uint32_t>(slot) < cx.localCount ? cx.locals[slot] : nullptr;
+    uint32_t index = static_cast<uint32_t>(-(slot + 1));
+    return index < cx.argCount ? cx.argRefs[index] : nullptr;
+}
+
+// An index that is an integer constant or an integer variable, read
+// without evaluating a node; false (nothing raised) for any other.
+inline bool QuickIndex(const RunContext& cx, const Node* index, int32_t* i) {
+    if (index->immediate == 1) {
+        *i = index->integer;
+        return true;
+    }
+    if (index->kind != NODE_LOCAL && index->kind != NODE_GLOBAL) return false;
+    const VarRef* r = ExistingVariable(cx, index);
+    if (!r || (r->flags & REF_ELEMENT) || r->block->type != KRO_INT || r->block->dims) return false;
+    *i = r->block->value.l;
+    return true;
+}
+
+// The index of node n (its right operand), as IndexNumber gives it.
+inline bool IndexAt(RunContext& cx, const Node* n, int32_t* i) {
+    return QuickIndex(cx, n->right, i) || IndexNumber(cx, n, i);
+}
+
 // The element of a plain array variable at index i (a row's element for
 // two indexes), when it is an integer or float inside the current span:
-// read and written in place. Null leaves it to the general path.
-void* ElementPlace(VarRef* array, int32_t i, int* type) {
-    if (array->flags & REF_ELEMENT) return nullptr;
+// read and written in place. Null leaves it to the general path (elements
+// outside the span, which the general path grows the array for; bytes,
+// whose reads keep their type; structures and undefined elements).
+inline void* ElementPlace(VarRef* array, int32_t i, int* type) {
     DataBlock* b = array->block;
-    if (b->dims != 1 || !b->value.storage || b->isText) return nullptr;
+    if ((array->flags & REF_ELEMENT) || b->dims != 1 || b->isText) return nullptr;
     int64_t pos = int64_t(int32_t(uint32_t(array->index) + uint32_t(i))) - b->minIndex;
-    if (pos < 0 || pos >= int64_t(b->count)) return nullptr;
+    if (static_cast<uint64_t>(pos) >= b->count) return nullptr;
     *type = b->type;
     if (*type != KRO_INT && *type != KRO_FLOAT) return nullptr;
     return static_cast<char*>(b->value.storage) + pos * b->elemSize;
 }
 
-void* RowElementPlace(VarRef* array, int32_t i, int32_t k, int* type) {
-    if (array->flags & REF_ELEMENT) return nullptr;
+inline void* RowElementPlace(VarRef* array, int32_t i, int32_t k, int* type) {
     DataBlock* b = array->block;
-    if (b->dims != 2 || !b->value.storage) return nullptr;
+    if ((array->flags & REF_ELEMENT) || b->dims != 2) return nullptr;
     int64_t pos = int64_t(int32_t(uint32_t(array->index) + uint32_t(i))) - b->minIndex;
-    if (pos < 0 || pos >= int64_t(b->count)) return nullptr;
+    if (static_cast<uint64_t>(pos) >= b->count) return nullptr;
     const ArraySlot* slot = static_cast<const ArraySlot*>(b->value.storage) + pos;
     DataBlock* row = slot->sub;
-    if (!row || row->dims != 1 || !row->value.storage || row->isText) return nullptr;
+    if (!row || row->dims != 1 || row->isText) return nullptr;
     int64_t at = int64_t(int32_t(uint32_t(slot->offset) + uint32_t(k))) - row->minIndex;
-    if (at < 0 || at >= int64_t(row->count)) return nullptr;
+    if (static_cast<uint64_t>(at) >= row->count) return nullptr;
     *type = row->type;
     if (*type != KRO_INT && *type != KRO_FLOAT) return nullptr;
     return static_cast<char*>(row->value.storage) + at * row->elemSize;
+}
+
+inline Value LoadPlace(const void* p, int type) {
+    return type == KRO_INT ? IntValue(*static_cast<const int32_t*>(p))
+                           : FloatValue(*static_cast<const double*>(p));
 }
 
 // The general indexing of the walk on a base value.
@@ -76,10 +110,9 @@ bool IndexGeneral(RunContext& cx, const Node* n, Value& base, int32_t i, Value* 
     return ok;
 }
 
-// Where an indexed variable's element lives, a[i] or a[i][k] with indexes
-// free of effects; evaluates the indexes into `first` and `second`. Null
-// when the place is not a plain number in range (indexes still computed
-// when `computed` says so).
+// a[i] or a[i][k] on a variable, with indexes free of effects: the array
+// and the evaluated indexes. Its element is read and written in place when
+// it is a plain number in range, else made by the general indexing.
 struct IndexPlan {
     VarRef* array = nullptr;
     int32_t first = 0;
@@ -102,25 +135,29 @@ int PlanDepth(const Node* n) {
 
 namespace {
 
+// The plan of index node n of known depth: the variable first (made if it
+// is a local not yet used), then the indexes from left to right, as the
+// general path takes them.
+template <int DEPTH>
+inline bool PlanOf(RunContext& cx, const Node* n, IndexPlan* plan) {
+    const Node* variable = DEPTH == 1 ? n->left : n->left->left;
+    VarRef* array = ExistingVariable(cx, variable);
+    if (!array) array = VariableRef(cx, variable);
+    if (!array) return false;
+    plan->array = array;
+    plan->depth = DEPTH;
+    if (DEPTH == 1) return IndexAt(cx, n, &plan->first);
+    return IndexAt(cx, n->left, &plan->first) && IndexAt(cx, n, &plan->second);
+}
+
 bool PlanIndex(RunContext& cx, const Node* n, IndexPlan* plan) {
-    const Node* base = n->left;
     int depth = PlanDepth(n);
-    if (depth == 1) {
-        plan->array = VariableRef(cx, base);
-        if (!plan->array) return false;
-        plan->depth = 1;
-        return IndexNumber(cx, n, &plan->first);
-    }
-    if (depth == 2) {
-        plan->array = VariableRef(cx, base->left);
-        if (!plan->array) return false;
-        plan->depth = 2;
-        return IndexNumber(cx, base, &plan->first) && IndexNumber(cx, n, &plan->second);
-    }
+    if (depth == 1) return PlanOf<1>(cx, n, plan);
+    if (depth == 2) return PlanOf<2>(cx, n, plan);
     return true;
 }
 
-void* PlanPlace(const IndexPlan& plan, int* type) {
+inline void* PlanPlace(const IndexPlan& plan, int* type) {
     if (plan.depth == 1) return ElementPlace(plan.array, plan.first, type);
     return RowElementPlace(plan.array, plan.first, plan.second, type);
 }
@@ -136,6 +173,132 @@ bool PlanGeneral(RunContext& cx, const Node* n, const IndexPlan& plan, Value* ou
     return IndexGeneral(cx, n, v, plan.first, out);
 }
 
+// `a[i] op= v` with the plan and the value v evaluated.
+bool AssignPlanned(RunContext& cx, const Node* n, const IndexPlan& plan, Value& v, Value* out) {
+    int type;
+    void* p = IsImmediate(v) ? PlanPlace(plan, &type) : nullptr;
+    if (p) {
+        if (n->code == TK_ASSIGN) {
+            StoreInto(p, type, v);
+            *out = LoadPlace(p, type);
+            return true;
+        }
+        Value r;
+        if (ImmediateBinary(n->code, LoadPlace(p, type), v, &r)) {
+            StoreInto(p, type, r);
+            *out = LoadPlace(p, type);
+            return true;
+        }
+    }
+    Value element;
+    if (!PlanGeneral(cx, n->left, plan, &element)) {
+        ReleaseValue(v);
+        return false;
+    }
+    return ApplyGeneral(cx, n, &element, v, out);
+}
+
+// The array and indexes of a[i] / a[i][k] when all can be had without
+// evaluating a node: an existing variable, indexes that are integer
+// constants or integer variables. Nothing is made or raised, so when this
+// fails the general path starts from the beginning.
+template <int DEPTH>
+inline bool QuickPlan(const RunContext& cx, const Node* n, VarRef** array, int32_t* i,
+                      int32_t* k) {
+    const Node* variable = DEPTH == 1 ? n->left : n->left->left;
+    *array = ExistingVariable(cx, variable);
+    if (!*array) return false;
+    if (DEPTH == 1) return QuickIndex(cx, n->right, i);
+    return QuickIndex(cx, n->left->right, i) && QuickIndex(cx, n->right, k);
+}
+
+template <int DEPTH>
+inline void* QuickPlace(VarRef* array, int32_t i, int32_t k, int* type) {
+    return DEPTH == 1 ? ElementPlace(array, i, type) : RowElementPlace(array, i, k, type);
+}
+
+// A right operand read now: constants and number variables without a call.
+inline bool QuickValue(RunContext& cx, const Node* n, Value* out) {
+    if (n->immediate) {
+        *out = n->immediate == 1 ? IntValue(n->integer) : FloatValue(n->number);
+        return true;
+    }
+    return Evaluate(cx, n, WANT_VALUE, out);
+}
+
+template <int DEPTH>
+[[gnu::noinline]] bool IndexPlanned(RunContext& cx, const Node* n, Want want, Value* out) {
+    IndexPlan plan;
+    if (!PlanOf<DEPTH>(cx, n, &plan)) return false;
+    if (want == WANT_VALUE) {
+        int type;
+        void* p = PlanPlace(plan, &type);
+        if (p) {
+            *out = LoadPlace(p, type);
+            return true;
+        }
+    }
+    return PlanGeneral(cx, n, plan, out);
+}
+
+// a[i] / a[i][k] on a variable, chosen when the function is compiled.
+template <int DEPTH>
+bool IndexVariable(RunContext& cx, const Node* n, Want want, Value* out) {
+    VarRef* array;
+    int32_t i, k = 0;
+    if (want == WANT_VALUE && QuickPlan<DEPTH>(cx, n, &array, &i, &k)) {
+        int type;
+        void* p = QuickPlace<DEPTH>(array, i, k, &type);
+        if (p) {
+            *out = LoadPlace(p, type);
+            return true;
+        }
+    }
+    return IndexPlanned<DEPTH>(cx, n, want, out);
+}
+
+template <int DEPTH>
+[[gnu::noinline]] bool AssignPlannedElement(RunContext& cx, const Node* n, Want want,
+                                            Value* out) {
+    if (want == WANT_ITEM) return AssignNode(cx, n, want, out);
+    IndexPlan plan;
+    if (!PlanOf<DEPTH>(cx, n->left, &plan)) return false;
+    Value v;
+    if (!Evaluate(cx, n->right, WANT_VALUE, &v)) return false;
+    return AssignPlanned(cx, n, plan, v, out);
+}
+
+// `a[i] op= v` / `a[i][k] op= v` with v free of effects. Where the result
+// is kept as an item (an lvalue wanted), the general assignment makes it.
+// The place is found after v is evaluated: reading v may grow the array.
+template <int DEPTH>
+bool AssignElement(RunContext& cx, const Node* n, Want want, Value* out) {
+    VarRef* array;
+    int32_t i, k = 0;
+    if (want == WANT_ITEM || !QuickPlan<DEPTH>(cx, n->left, &array, &i, &k))
+        return AssignPlannedElement<DEPTH>(cx, n, want, out);
+    Value v;
+    if (!QuickValue(cx, n->right, &v)) return false;
+    int type;
+    void* p = IsImmediate(v) ? QuickPlace<DEPTH>(array, i, k, &type) : nullptr;
+    if (p && n->code == TK_ASSIGN) {
+        if (type == KRO_INT && v.tag == VAL_INT) {
+            *static_cast<int32_t*>(p) = v.l;
+            *out = v;
+            return true;
+        }
+        StoreInto(p, type, v);
+        *out = LoadPlace(p, type);
+        return true;
+    }
+    IndexPlan plan;
+    plan.array = array;
+    plan.first = i;
+    plan.second = k;
+    plan.depth = DEPTH;
+    return AssignPlanned(cx, n, plan, v, out);
+}
+
 } // namespace
 
 bool IndexOf(RunContext& cx, const Node* n, Want want, Value* out) {
@@ -145,8 +308,7 @@ bool IndexOf(RunContext& cx, const Node* n, Want want, Value* out) {
         int type;
         void* p = want == WANT_VALUE ? PlanPlace(plan, &type) : nullptr;
         if (p) {
-            *out = type == KRO_INT ? IntValue(*static_cast<int32_t*>(p))
-                                   : FloatValue(*static_cast<double*>(p));
+            *out = LoadPlace(p, type);
             return true;
         }
         return PlanGeneral(cx, n, plan, out);
@@ -166,29 +328,23 @@ bool AssignToPlan(RunContext& cx, const Node* n, Value* out) {
     if (!PlanIndex(cx, n->left, &plan)) return false;
     Value v;
     if (!Evaluate(cx, n->right, WANT_VALUE, &v)) return false;
-    int type;
-    void* p = IsImmediate(v) ? PlanPlace(plan, &type) : nullptr;
-    if (p) {
-        if (n->code == TK_ASSIGN) {
-            StoreInto(p, type, v);
-            *out = type == KRO_INT ? IntValue(*static_cast<int32_t*>(p))
-                                   : FloatValue(*static_cast<double*>(p));
-            return true;
-        }
-        Value old = type == KRO_INT ? IntValue(*static_cast<int32_t*>(p))
-                                    : FloatValue(*static_cast<double*>(p));
-        Value r;
-        if (ImmediateBinary(n->code, old, v, &r)) {
-            StoreInto(p, type, r);
-            *out = type == KRO_INT ? IntValue(*static_cast<int32_t*>(p))
-                                   : FloatValue(*static_cast<double*>(p));
-            return true;
-        }
+    return AssignPlanned(cx, n, plan, v, out);
+}
+
+NodeRunner IndexRunner(const Node* n) {
+    switch (PlanDepth(n)) {
+    case 1: return IndexVariable<1>;
+    case 2: return IndexVariable<2>;
+    default: return IndexOf;
     }
-    Value element;
-    if (!PlanGeneral(cx, n->left, plan, &element)) {
-        ReleaseValue(v);
-        return false;
+}
+
+NodeRunner ElementAssignRunner(const Node* n) {
+    const Node* target = n->left;
+    if (target->kind != NODE_INDEX || (n->right->flags & NODE_HAS_EFFECTS)) return nullptr;
+    switch (PlanDepth(target)) {
+    case 1: return AssignElement<1>;
+    case 2: return AssignElement<2>;
+    default: return nullptr;
     }
-    return ApplyGeneral(cx, n, &element, v, out);
 }

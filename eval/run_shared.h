@@ -24,6 +24,12 @@ bool StoreScalar(RunContext& cx, VarRef* dest, const Value& v);
 int PlanDepth(const Node* n);
 // `a[i] op= v` on a planned element.
 bool AssignToPlan(RunContext& cx, const Node* n, Value* out);
+// Any assignment node, by the general means.
+bool AssignNode(RunContext& cx, const Node* n, Want want, Value* out);
+// Runners chosen when the function is compiled: a[i] / a[i][k] on a
+// variable, and assignments to them (null when the target is no such form).
+NodeRunner IndexRunner(const Node* n);
+NodeRunner ElementAssignRunner(const Node* n);
 
 bool IndexOf(RunContext& cx, const Node* n, Want want, Value* out);
 bool MemberOf(RunContext& cx, const Node* n, Want want, Value* out);

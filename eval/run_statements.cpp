@@ -138,6 +138,84 @@ Flow For(RunContext& cx, const Statement* s) {
     }
 }
 
+// The selector as a variable for the general comparison: a number made into
+// a cell on `st`; a variable stays itself, so a case that changes it is seen.
+VarRef* ComparedRef(Value& v, OperandStack* st) {
+    if (!IsImmediate(v)) return RefOf(v);
+    PushValue(st, v);
+    return ItemRef(st->top);
+}
+
+// Compares a case's value with the selector as the walk does: the case
+// value must be defined, the selector is read as it is at this moment.
+bool CaseMatches(RunContext& cx, Value selector, const Statement* item, bool* match) {
+    size_t mark = KeepAliveMark();
+    Value v;
+    if (!Evaluate(cx, item->expression, WANT_VALUE, &v)) {
+        RuntimeError(cx.frame, MSG_1208);
+        ReleaseKeepAlive(mark);
+        return false;
+    }
+    cx.frame->position = item->at;
+    if (selector.tag == VAL_REF) LoadScalar(selector.ref, &selector);
+    bool ok = true;
+    if (selector.tag == VAL_INT && v.tag == VAL_INT) {
+        *match = selector.l == v.l;
+    } else {
+        OperandStack st;
+        InitStack(&st);
+        VarRef* value = ComparedRef(v, &st);
+        ok = CheckDefined(value, cx.frame);
+        if (ok) *match = CompareValues(ComparedRef(selector, &st), value) == 0;
+        ClearStack(&st);
+    }
+    if (!IsImmediate(v)) ReleaseValue(v);
+    ReleaseKeepAlive(mark);
+    return ok;
+}
+
+// Labels are looked at only until one matches; the default is taken at the
+// end of the body when nothing matched, and the run falls through from it.
+Flow SwitchBody(RunContext& cx, const Statement* s, const Value& selector) {
+    bool matched = false;
+    bool usedDefault = false;
+    const Statement* defaultAt = nullptr;
+    for (const Statement* p = s->body;;) {
+        if (!p) {
+            if (matched || !defaultAt || usedDefault) return FLOW_NEXT;
+            matched = usedDefault = true;
+            p = defaultAt->next;
+            continue;
+        }
+        if (p->kind == STMT_DEFAULT) {
+            defaultAt = p;
+        } else if (p->kind == STMT_CASE) {
+            if (!matched && !CaseMatches(cx, selector, p, &matched)) return FLOW_STOP;
+        } else if (matched) {
+            Flow flow = RunOne(cx, p);
+            if (flow == FLOW_BREAK) return FLOW_NEXT;
+            if (flow != FLOW_NEXT) return flow;
+        }
+        p = p->next;
+    }
+}
+
+Flow Switch(RunContext& cx, const Statement* s) {
+    size_t mark = KeepAliveMark();
+    Value selector;
+    Flow flow = FLOW_STOP;
+    if (!Evaluate(cx, s->expression, WANT_ITEM, &selector)) {
+        RuntimeError(cx.frame, MSG_1206);
+    } else {
+        cx.frame->position = s->at;
+        if (IsImmediate(selector) || CheckDefined(RefOf(selector), cx.frame))
+            flow = SwitchBody(cx, s, selector);
+        ReleaseValue(selector);
+    }
+    ReleaseKeepAlive(mark);
+    return flow;
+}
+
 Flow RunOne(RunContext& cx, const Statement* s) {
     Interpreter* f = cx.frame;
     f->position = s->token;
@@ -158,6 +236,7 @@ Flow RunOne(RunContext& cx, const Statement* s) {
     case STMT_RETURN: return Return(cx, s);
     case STMT_BREAK: return FLOW_BREAK;
     case STMT_CONTINUE: return FLOW_CONTINUE;
+    case STMT_SWITCH: return Switch(cx, s);
     default: return FLOW_STOP;
     }
 }
