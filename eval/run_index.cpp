@@ -173,10 +173,60 @@ bool PlanGeneral(RunContext& cx, const Node* n, const IndexPlan& plan, Value* ou
     return IndexGeneral(cx, n, v, plan.first, out);
 }
 
+// The general indexing adds indexes in 32 bits, wrapping; WriteElement does
+// not: they agree where the sum fits.
+inline bool FitsIndex(int64_t index) { return index >= INT32_MIN && index <= INT32_MAX; }
+
+// Whether a number array (a[i]) or a row of one (a[i][k]) grown over the
+// element stays a plain number array: then writing the element through
+// WriteElement grows the array exactly as the general indexing would (the
+// same span checks, rows made with the array's type) and stores the number
+// converted as assignment converts it.
+bool GrowsInPlace(const IndexPlan& plan) {
+    const VarRef* array = plan.array;
+    const DataBlock* b = array->block;
+    bool number = b->type == KRO_INT || b->type == KRO_FLOAT;
+    if ((array->flags & REF_ELEMENT) || !number || b->isText || b->dims != plan.depth) return false;
+    if (plan.depth == 1) {
+        // The base index itself in the span: resolving the variable grows nothing.
+        int64_t base = int64_t(array->index) - b->minIndex;
+        return base >= 0 && base < int64_t(b->count) && FitsIndex(int64_t(array->index) + plan.first);
+    }
+    int64_t pos = int64_t(int32_t(uint32_t(array->index) + uint32_t(plan.first))) - b->minIndex;
+    if (pos < 0 || pos >= int64_t(b->count)) return true;   // a new row, of the array's type
+    const ArraySlot* slot = static_cast<const ArraySlot*>(b->value.storage) + pos;
+    const DataBlock* row = slot->sub;
+    return row && row->dims == 1 && !row->isText && row->type == b->type &&
+           FitsIndex(int64_t(slot->offset) + plan.second);
+}
+
+// `a[i] = number` on an element outside the span: grown and written.
+bool GrowAndStore(const IndexPlan& plan, const Value& v, Value* out) {
+    if (!GrowsInPlace(plan)) return false;
+    VarRef* array = plan.array;
+    int32_t at = plan.first;
+    VarRef row{};
+    if (plan.depth == 2) {
+        row.block = array->block;
+        row.index = int32_t(uint32_t(array->index) + uint32_t(plan.first));
+        row.flags = REF_ELEMENT;
+        array = &row;
+        at = plan.second;
+    }
+    if (v.tag == VAL_INT) WriteElement(array, KRO_INT, &v.l, at);
+    else WriteElement(array, KRO_FLOAT, &v.f, at);
+    int type;
+    void* p = PlanPlace(plan, &type);
+    if (!p) return false;   // cannot be: the general path then stores it again
+    *out = LoadPlace(p, type);
+    return true;
+}
+
 // `a[i] op= v` with the plan and the value v evaluated.
 bool AssignPlanned(RunContext& cx, const Node* n, const IndexPlan& plan, Value& v, Value* out) {
     int type;
     void* p = IsImmediate(v) ? PlanPlace(plan, &type) : nullptr;
+    if (!p && n->code == TK_ASSIGN && IsImmediate(v) && GrowAndStore(plan, v, out)) return true;
     if (p) {
         if (n->code == TK_ASSIGN) {
             StoreInto(p, type, v);
