@@ -44,10 +44,12 @@ struct Parsed {
 struct Translator {
     CompiledFunction* code;
     bool failed = false;
+    int nesting = 0;   // statements and expressions being translated
 
     Node* NewNode(int kind, Token* token) {
         Node* n = static_cast<Node*>(CheckedCalloc(1, sizeof(Node)));
         n->kind = static_cast<uint8_t>(kind);
+        n->depth = 1;
         n->token = token;
         n->at = token;
         code->nodes.push_back(n);
@@ -84,13 +86,32 @@ struct Translator {
     Statement* SwitchItem(Token** cursor, int loops);
 };
 
+// Counts one level of the translator's own recursion; past the compiled
+// form's nesting bound the function stays on the walk.
+struct NestingLevel {
+    Translator& tr;
+    explicit NestingLevel(Translator& t) : tr(t) {
+        if (++tr.nesting > kMaxCompiledNesting) tr.failed = true;
+    }
+    ~NestingLevel() { tr.nesting--; }
+};
+
 uint8_t EffectsOf(const Node* n) { return n ? (n->flags & NODE_HAS_EFFECTS) : 0; }
+
+// The node's depth grows past one node's child: saturated, bounded by
+// kMaxCompiledNesting when the function is compiled.
+void Deepen(Node* n, const Node* child) {
+    if (child && child->depth >= n->depth) n->depth = child->depth == 255 ? 255 : child->depth + 1;
+}
 
 Node* Join(Node* n, Node* a, Node* b = nullptr, Node* c = nullptr) {
     n->left = a;
     n->right = b;
     n->third = c;
     n->flags |= EffectsOf(a) | EffectsOf(b) | EffectsOf(c);
+    Deepen(n, a);
+    Deepen(n, b);
+    Deepen(n, c);
     return n;
 }
 
@@ -130,6 +151,7 @@ Node* Translator::Call(Token* call) {
         for (size_t i = 0; i < args.size(); i++) {
             n->args[i] = args[i];
             n->flags |= EffectsOf(args[i]);
+            Deepen(n, args[i]);
         }
     }
     return n;
@@ -270,8 +292,9 @@ Node* Translator::OperatorLoop(Node* value, Token** cursor, Token* end, int pend
 }
 
 Parsed Translator::Expression(Token** cursor, Token* end, int mode, int pendingCode) {
+    NestingLevel level(*this);
     Token* t = *cursor;
-    if (!t || t == end) {
+    if (failed || !t || t == end) {
         Fail();
         return {nullptr, false};
     }
@@ -336,8 +359,9 @@ Statement* Translator::List(Token** cursor, Token* close, int loops) {
 }
 
 Statement* Translator::One(Token** cursor, int loops) {
+    NestingLevel level(*this);
     Token* t = *cursor;
-    if (!t) return FailStatement();
+    if (failed || !t) return FailStatement();
     Token* c = Skip(t);
     switch (t->code) {
     case TK_BLOCK_OPEN: {
@@ -486,6 +510,16 @@ Statement* Translator::SwitchItem(Token** cursor, int loops) {
     return s;
 }
 
+// Conditions try their expression's fast path themselves.
+void MarkConditionsTried(CompiledFunction* code) {
+    for (Statement* s : code->statements) {
+        bool condition = s->kind == STMT_IF || s->kind == STMT_WHILE || s->kind == STMT_DO ||
+                         s->kind == STMT_FOR;
+        if (condition && s->expression && s->expression->quick)
+            s->expression->flags |= NODE_QUICK_TRIED;
+    }
+}
+
 } // namespace
 
 CompiledFunction* CompileFunction(FunctionRecord* record) {
@@ -499,7 +533,15 @@ CompiledFunction* CompileFunction(FunctionRecord* record) {
         FreeCompiledFunction(code);
         return nullptr;
     }
+    for (Node* n : code->nodes) {
+        if (n->depth > kMaxCompiledNesting) {
+            FreeCompiledFunction(code);
+            return nullptr;
+        }
+    }
+    for (Node* n : code->nodes) BindQuick(n);
     for (Node* n : code->nodes) BindRunner(n);
+    MarkConditionsTried(code);
     // The table frees records without knowing this form; whoever makes one
     // makes sure the table can free it.
     SetCompiledRelease(FreeCompiledFunction);

@@ -25,6 +25,11 @@ enum Want : uint8_t {
 // function is compiled: one indirect call per node instead of one large
 // switch whose every entry pays for the largest case.
 using NodeRunner = bool (*)(RunContext& cx, const Node* n, Want want, Value* out);
+// The numeric fast path of an expression without effects whose operands are
+// variables and number constants: its integer or float value, or false with
+// nothing changed and nothing raised, when the general runner must decide.
+// Re-running the tree then is safe, since reading it changes nothing.
+using QuickRunner = bool (*)(RunContext& cx, const Node* n, Value* out);
 
 enum NodeKind : uint8_t {
     NODE_CONSTANT,     // a literal of the program (token)
@@ -51,12 +56,26 @@ constexpr uint8_t NODE_HAS_EFFECTS = 1;
 constexpr uint8_t NODE_FORCE_COPY = 2;
 // A binary node whose left operand is read when the operator applies.
 constexpr uint8_t NODE_READ_LATE = 4;
+// The node's consumer (a parent with a fast path, a condition, an
+// assignment) has already tried the node's fast path when its general
+// runner is reached: trying again would only repeat the failed attempt.
+constexpr uint8_t NODE_QUICK_TRIED = 8;
+// The node's fast path has been chosen (each node is bound once).
+constexpr uint8_t NODE_QUICK_BOUND = 16;
+
+// Nesting of compiled statements and expression trees is bounded, so that
+// running a body needs a known amount of machine stack: the stack is checked
+// on entry to each body instead of at every statement. Deeper bodies stay on
+// the token walk, which checks as it goes.
+constexpr int kMaxCompiledNesting = 200;
 
 struct Node {
     NodeRunner run;
+    QuickRunner quick;  // null where there is no numeric fast path
     uint8_t kind;
     uint8_t flags;
     uint8_t immediate;  // constants: 1 integer, 2 float (in number/integer)
+    uint8_t depth;      // levels of the tree this node heads
     int32_t integer;
     double number;
     int16_t code;       // operator code
@@ -105,8 +124,11 @@ struct Statement {
 
 struct CompiledFunction;
 
-// Chooses the node's runner (and a constant's immediate value).
+// Chooses the node's runner (and a constant's immediate value); the
+// operands' numeric fast paths are chosen first.
 void BindRunner(Node* n);
+// Chooses the node's numeric fast path (its operands' first).
+void BindQuick(Node* n);
 
 // Null when the body uses something only the token walk runs.
 CompiledFunction* CompileFunction(FunctionRecord* record);

@@ -80,6 +80,19 @@ inline bool LoadScalar(const VarRef* r, Value* out) {
     return true;
 }
 
+// A plain variable's integer or float (not an element); false for anything
+// else. The fast paths' read: one block, no position.
+inline bool QuickScalar(const DataBlock* b, Value* out) {
+    if (b->dims) return false;
+    if (b->type == KRO_INT) {
+        *out = IntValue(b->value.l);
+        return true;
+    }
+    if (b->type != KRO_FLOAT) return false;
+    *out = FloatValue(b->value.f);
+    return true;
+}
+
 inline int32_t AsInt(const Value& v) { return v.tag == VAL_INT ? v.l : DoubleToLong(v.f); }
 inline double AsFloat(const Value& v) { return v.tag == VAL_INT ? double(v.l) : v.f; }
 

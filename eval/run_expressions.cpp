@@ -9,6 +9,7 @@
 #include "eval/expressions.h"
 #include "frontend/functiontable.h"
 #include "eval/intops.h"
+#include "eval/numeric_ops.h"
 #include "eval/temporaries.h"
 #include "frontend/errors.h"
 #include "frontend/token.h"
@@ -33,11 +34,6 @@ int PlainCode(int code) {
     }
 }
 
-int32_t Compare(double a, double b) {
-    if (a == b || a != a || b != b) return 0;
-    return a < b ? -1 : 1;
-}
-
 } // namespace
 
 // a op b on two immediates, with the operators' promotion and results;
@@ -59,12 +55,12 @@ bool ImmediateBinary(int code, const Value& a, const Value& b, Value* out) {
         if (y == 0.0 || y != y) return false;
         *out = FloatValue(x / y);
         return true;
-    case TK_EQ: *out = IntValue(Compare(x, y) == 0); return true;
-    case TK_NE: *out = IntValue(Compare(x, y) != 0); return true;
-    case TK_LT: *out = IntValue(Compare(x, y) < 0); return true;
-    case TK_LE: *out = IntValue(Compare(x, y) <= 0); return true;
-    case TK_GT: *out = IntValue(Compare(x, y) > 0); return true;
-    case TK_GE: *out = IntValue(Compare(x, y) >= 0); return true;
+    case TK_EQ: *out = IntValue(CompareFloats(x, y) == 0); return true;
+    case TK_NE: *out = IntValue(CompareFloats(x, y) != 0); return true;
+    case TK_LT: *out = IntValue(CompareFloats(x, y) < 0); return true;
+    case TK_LE: *out = IntValue(CompareFloats(x, y) <= 0); return true;
+    case TK_GT: *out = IntValue(CompareFloats(x, y) > 0); return true;
+    case TK_GE: *out = IntValue(CompareFloats(x, y) >= 0); return true;
     default: return false;
     }
 }
@@ -209,64 +205,9 @@ bool Binary(RunContext& cx, const Node* n, Want, Value* out) {
     return ApplyGeneral(cx, n, &a, b, out);
 }
 
-// One operator on two immediates, the operator fixed at compile time so
-// that its runner holds just its own arithmetic. False where the general
-// operator decides (zero divisors, operators refused on floats).
-template <int CODE>
-inline bool IntOp(int32_t a, int32_t b, int32_t* r) {
-    uint32_t ua = uint32_t(a), ub = uint32_t(b);
-    if constexpr (CODE == TK_ADD) *r = int32_t(ua + ub);
-    else if constexpr (CODE == TK_SUB) *r = int32_t(ua - ub);
-    else if constexpr (CODE == TK_MUL) *r = int32_t(ua * ub);
-    else if constexpr (CODE == TK_DIV || CODE == TK_MOD) {
-        if (b == 0 || (a == INT32_MIN && b == -1)) return false;
-        *r = CODE == TK_DIV ? a / b : a % b;
-    } else if constexpr (CODE == TK_BITAND) *r = int32_t(ua & ub);
-    else if constexpr (CODE == TK_BITOR) *r = int32_t(ua | ub);
-    else if constexpr (CODE == TK_BITXOR) *r = int32_t(ua ^ ub);
-    else if constexpr (CODE == TK_SHL) *r = int32_t(ua << (ub & 31));
-    else if constexpr (CODE == TK_SHR) *r = int32_t(ua >> (ub & 31));
-    else if constexpr (CODE == TK_EQ) *r = a == b;
-    else if constexpr (CODE == TK_NE) *r = a != b;
-    else if constexpr (CODE == TK_LT) *r = a < b;
-    else if constexpr (CODE == TK_LE) *r = a <= b;
-    else if constexpr (CODE == TK_GT) *r = a > b;
-    else *r = a >= b;
-    return true;
-}
-
-template <int CODE>
-inline bool FloatOp(double x, double y, Value* out) {
-    if constexpr (CODE == TK_ADD) *out = FloatValue(x + y);
-    else if constexpr (CODE == TK_SUB) *out = FloatValue(x - y);
-    else if constexpr (CODE == TK_MUL) *out = FloatValue(x * y);
-    else if constexpr (CODE == TK_DIV) {
-        if (y == 0.0 || y != y) return false;
-        *out = FloatValue(x / y);
-    } else if constexpr (CODE == TK_EQ) *out = IntValue(Compare(x, y) == 0);
-    else if constexpr (CODE == TK_NE) *out = IntValue(Compare(x, y) != 0);
-    else if constexpr (CODE == TK_LT) *out = IntValue(Compare(x, y) < 0);
-    else if constexpr (CODE == TK_LE) *out = IntValue(Compare(x, y) <= 0);
-    else if constexpr (CODE == TK_GT) *out = IntValue(Compare(x, y) > 0);
-    else if constexpr (CODE == TK_GE) *out = IntValue(Compare(x, y) >= 0);
-    else return false;
-    return true;
-}
-
-template <int CODE>
-inline bool ImmediateOp(const Value& a, const Value& b, Value* out) {
-    if (a.tag == VAL_INT && b.tag == VAL_INT) {
-        int32_t r;
-        if (!IntOp<CODE>(a.l, b.l, &r)) return false;
-        *out = IntValue(r);
-        return true;
-    }
-    if (!IsImmediate(a) || !IsImmediate(b)) return false;
-    return FloatOp<CODE>(AsFloat(a), AsFloat(b), out);
-}
-
 template <int CODE>
 bool BinaryOp(RunContext& cx, const Node* n, Want, Value* out) {
+    if (n->quick && !(n->flags & NODE_QUICK_TRIED) && n->quick(cx, n, out)) return true;
     Value a, b;
     if (!Evaluate(cx, n->left, (n->flags & NODE_READ_LATE) ? WANT_ITEM : WANT_VALUE, &a))
         return false;
@@ -487,19 +428,37 @@ bool Initializer(RunContext& cx, const Node* n, Want, Value* out) {
 
 } // namespace
 
-void BindRunner(Node* n) {
-    switch (n->kind) {
-    case NODE_CONSTANT: {
-        n->run = RunConstant;
-        Value v;
-        VarRef* ref = n->token->operand.ref;
-        if (ref && ref->flags == 0 && LoadScalar(ref, &v)) {
-            n->immediate = v.tag == VAL_INT ? 1 : 2;
-            if (v.tag == VAL_INT) n->integer = v.l;
-            else n->number = v.f;
-        }
-        break;
+void SetImmediate(Node* n) {
+    Value v;
+    VarRef* ref = n->token->operand.ref;
+    if (ref && ref->flags == 0 && LoadScalar(ref, &v)) {
+        n->immediate = v.tag == VAL_INT ? 1 : 2;
+        if (v.tag == VAL_INT) n->integer = v.l;
+        else n->number = v.f;
     }
+}
+
+bool GeneralAssign(RunContext& cx, const Node* n, Want want, Value* out) {
+    const Node* target = n->left;
+    NodeRunner compound = IsVariableNode(target) ? CompoundRunner(n->code) : nullptr;
+    return compound ? compound(cx, n, want, out) : AssignNode(cx, n, want, out);
+}
+
+bool GeneralStep(RunContext& cx, const Node* n, Want want, Value* out) {
+    return n->kind == NODE_PREFIX ? Prefix(cx, n, want, out) : Postfix(cx, n, want, out);
+}
+
+void BindRunner(Node* n) {
+    NodeRunner update = QuickUpdateRunner(n);
+    if (update) {
+        n->run = update;
+        return;
+    }
+    switch (n->kind) {
+    case NODE_CONSTANT:
+        n->run = RunConstant;
+        SetImmediate(n);
+        break;
     case NODE_GLOBAL: n->run = RunGlobal; break;
     case NODE_LOCAL: n->run = RunLocal; break;
     case NODE_CALL: n->run = CallOf; break;

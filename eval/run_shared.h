@@ -15,10 +15,20 @@ bool TruthOf(RunContext& cx, Value& v, bool* truth);
 // A parameter or local of the running frame, made on first use.
 VarRef* LocalSlot(RunContext& cx, const Node* n);
 bool IsVariableNode(const Node* n);
+// A constant's integer or float, kept in the node when it has one.
+void SetImmediate(Node* n);
 VarRef* VariableRef(RunContext& cx, const Node* n);
 // Assignment of an immediate into a variable or element in place; false
 // leaves it to the general operator.
 bool StoreScalar(RunContext& cx, VarRef* dest, const Value& v);
+
+// The general runners of assignments and of ++/--, which the fast ones fall
+// back on.
+bool GeneralAssign(RunContext& cx, const Node* n, Want want, Value* out);
+bool GeneralStep(RunContext& cx, const Node* n, Want want, Value* out);
+// A fast runner for a variable's update by numbers (`v = e`, `v op= e`
+// with a numeric fast path for e, `v++` and the like), or null.
+NodeRunner QuickUpdateRunner(const Node* n);
 
 // 1 for a[i], 2 for a[i][k] with indexes free of effects, else 0.
 int PlanDepth(const Node* n);

@@ -9,16 +9,17 @@
 #include "eval/statements.h"
 #include "eval/temporaries.h"
 #include "frontend/errors.h"
+#include "host/signals.h"
 
 namespace {
 
 enum Flow : uint8_t { FLOW_NEXT, FLOW_BREAK, FLOW_CONTINUE, FLOW_RETURN, FLOW_STOP };
 
-Flow RunOne(RunContext& cx, const Statement* s);
+inline Flow RunOne(RunContext& cx, const Statement* s);
 Flow RunStatements(RunContext& cx, const Statement* s);
 
 // The truth of a condition; a raised error leaves the frame's status set.
-bool Condition(RunContext& cx, const Node* n, bool* truth) {
+bool GeneralCondition(RunContext& cx, const Node* n, bool* truth) {
     size_t mark = KeepAliveMark();
     Value v;
     bool ok = Evaluate(cx, n, WANT_VALUE, &v);
@@ -38,7 +39,17 @@ bool Condition(RunContext& cx, const Node* n, bool* truth) {
     return ok && !cx.frame->status;
 }
 
-bool Expression(RunContext& cx, const Node* n) {
+// Numeric conditions, the commonest, take their truth from the fast path.
+inline bool Condition(RunContext& cx, const Node* n, bool* truth) {
+    Value v;
+    if (n->quick && n->quick(cx, n, &v)) {
+        *truth = v.tag == VAL_INT ? v.l != 0 : (v.f != 0.0 && v.f == v.f);
+        return true;
+    }
+    return GeneralCondition(cx, n, truth);
+}
+
+inline bool Expression(RunContext& cx, const Node* n) {
     size_t mark = KeepAliveMark();
     Value v;
     if (Evaluate(cx, n, WANT_NOTHING, &v)) ReleaseValue(v);
@@ -132,7 +143,9 @@ Flow For(RunContext& cx, const Statement* s) {
         if (flow == FLOW_BREAK) return FLOW_NEXT;
         if (!PassEnds(flow)) return flow;
         if (s->increment) {
-            if (!CheckStackSpace(cx.frame) || InterruptPending(cx.frame)) return FLOW_STOP;
+            // Ctrl+C after the body's last statement stops before the step.
+            if (__builtin_expect(BreakRequested != 0, 0) && InterruptPending(cx.frame))
+                return FLOW_STOP;
             if (!Expression(cx, s->increment)) return FLOW_STOP;
         }
     }
@@ -216,12 +229,11 @@ Flow Switch(RunContext& cx, const Statement* s) {
     return flow;
 }
 
-Flow RunOne(RunContext& cx, const Statement* s) {
-    Interpreter* f = cx.frame;
-    f->position = s->token;
-    if (!CheckStackSpace(f) || InterruptPending(f)) return FLOW_STOP;
+// Statements other than expressions, out of line: the commonest statement,
+// an expression, is run where the list is walked, without this switch's
+// register saves.
+[[gnu::noinline]] Flow RunOther(RunContext& cx, const Statement* s) {
     switch (s->kind) {
-    case STMT_EXPRESSION: return Expression(cx, s->expression) ? FLOW_NEXT : FLOW_STOP;
     case STMT_EMPTY: return FLOW_NEXT;
     case STMT_BLOCK: return RunStatements(cx, s->body);
     case STMT_IF: {
@@ -239,6 +251,18 @@ Flow RunOne(RunContext& cx, const Statement* s) {
     case STMT_SWITCH: return Switch(cx, s);
     default: return FLOW_STOP;
     }
+}
+
+// Every statement looks at the interrupt flag (a loop's body is at least one
+// statement, so Ctrl+C ends any loop), inline since it is nearly never set.
+// The stack is not checked here: the compiled form's nesting is bounded, and
+// every call checks on entry to its body (RunCompiled, the walk).
+inline Flow RunOne(RunContext& cx, const Statement* s) {
+    Interpreter* f = cx.frame;
+    f->position = s->token;
+    if (__builtin_expect(BreakRequested != 0, 0) && InterruptPending(f)) return FLOW_STOP;
+    if (s->kind == STMT_EXPRESSION) return Expression(cx, s->expression) ? FLOW_NEXT : FLOW_STOP;
+    return RunOther(cx, s);
 }
 
 // A block's list, or the body's, from `s` on.

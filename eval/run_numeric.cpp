@@ -1,0 +1,287 @@
+// Numeric fast paths of compiled expressions: trees without effects whose
+// operands are variables and number constants are computed on integers and
+// floats held in registers, each operator's runner specialised for the
+// shapes of its operands. Anything else (another type, an undefined or not
+// yet made variable, a zero divisor) gives up before changing anything, and
+// the general runners then do the work, raising what the walk raises.
+#include "eval/numeric_ops.h"
+#include "eval/run_compiled.h"
+#include "eval/run_shared.h"
+
+namespace {
+
+// The shapes an operand's read is specialised for.
+enum Shape { SHAPE_INT, SHAPE_LOCAL, SHAPE_TREE };
+
+template <int S>
+inline bool Operand(RunContext& cx, const Node* n, Value* v) {
+    if constexpr (S == SHAPE_INT) {
+        *v = IntValue(n->integer);
+        return true;
+    } else if constexpr (S == SHAPE_LOCAL) {
+        // Locals are never element references: the block alone decides.
+        uint32_t slot = static_cast<uint32_t>(n->slot);
+        if (slot >= cx.localCount) return false;
+        VarRef* r = cx.locals[slot];
+        return r && QuickScalar(r->block, v);
+    } else {
+        return n->quick(cx, n, v);
+    }
+}
+
+template <int CODE, int LS, int RS>
+bool QuickBinary(RunContext& cx, const Node* n, Value* out) {
+    Value a, b;
+    if (!Operand<LS>(cx, n->left, &a) || !Operand<RS>(cx, n->right, &b)) return false;
+    if (a.tag == VAL_INT && b.tag == VAL_INT) {
+        int32_t r;
+        if (!IntOp<CODE>(a.l, b.l, &r)) return false;
+        *out = IntValue(r);
+        return true;
+    }
+    return FloatOp<CODE>(AsFloat(a), AsFloat(b), out);
+}
+
+bool QuickParameter(RunContext& cx, const Node* n, Value* out) {
+    uint32_t index = static_cast<uint32_t>(-(n->slot + 1));
+    if (index >= cx.argCount) return false;
+    VarRef* r = cx.argRefs[index];
+    return !(r->flags & REF_ELEMENT) && QuickScalar(r->block, out);
+}
+
+bool QuickLocal(RunContext& cx, const Node* n, Value* out) {
+    return Operand<SHAPE_LOCAL>(cx, n, out);
+}
+
+bool QuickGlobal(RunContext&, const Node* n, Value* out) {
+    const VarRef* r = n->token->operand.ref;
+    return !(r->flags & REF_ELEMENT) && QuickScalar(r->block, out);
+}
+
+bool QuickConstant(RunContext&, const Node* n, Value* out) {
+    *out = n->immediate == 1 ? IntValue(n->integer) : FloatValue(n->number);
+    return true;
+}
+
+bool QuickPrefix(RunContext& cx, const Node* n, Value* out) {
+    Value v;
+    if (!n->left->quick(cx, n->left, &v)) return false;
+    if (v.tag == VAL_INT) {
+        uint32_t x = uint32_t(v.l);
+        switch (n->code) {
+        case TK_NEG: *out = IntValue(int32_t(0u - x)); return true;
+        case TK_PLUS: *out = v; return true;
+        case TK_COMPL: *out = IntValue(int32_t(~x)); return true;
+        case TK_NOT: *out = IntValue(x == 0); return true;
+        default: return false;
+        }
+    }
+    switch (n->code) {
+    case TK_NEG: *out = FloatValue(-v.f); return true;
+    case TK_PLUS: *out = v; return true;
+    case TK_NOT: *out = IntValue(!(v.f != 0.0 && v.f == v.f)); return true;
+    default: return false;
+    }
+}
+
+int ShapeOf(const Node* n) {
+    if (n->kind == NODE_CONSTANT && n->immediate == 1) return SHAPE_INT;
+    if (n->kind == NODE_LOCAL && n->slot >= 0) return SHAPE_LOCAL;
+    return SHAPE_TREE;
+}
+
+template <int CODE, int LS>
+QuickRunner ForRight(int rs) {
+    switch (rs) {
+    case SHAPE_INT: return QuickBinary<CODE, LS, SHAPE_INT>;
+    case SHAPE_LOCAL: return QuickBinary<CODE, LS, SHAPE_LOCAL>;
+    default: return QuickBinary<CODE, LS, SHAPE_TREE>;
+    }
+}
+
+template <int CODE>
+QuickRunner ForShapes(int ls, int rs) {
+    switch (ls) {
+    case SHAPE_INT: return ForRight<CODE, SHAPE_INT>(rs);
+    case SHAPE_LOCAL: return ForRight<CODE, SHAPE_LOCAL>(rs);
+    default: return ForRight<CODE, SHAPE_TREE>(rs);
+    }
+}
+
+QuickRunner BinaryQuick(int code, int ls, int rs) {
+    switch (code) {
+    case TK_ADD: return ForShapes<TK_ADD>(ls, rs);
+    case TK_SUB: return ForShapes<TK_SUB>(ls, rs);
+    case TK_MUL: return ForShapes<TK_MUL>(ls, rs);
+    case TK_DIV: return ForShapes<TK_DIV>(ls, rs);
+    case TK_MOD: return ForShapes<TK_MOD>(ls, rs);
+    case TK_BITAND: return ForShapes<TK_BITAND>(ls, rs);
+    case TK_BITOR: return ForShapes<TK_BITOR>(ls, rs);
+    case TK_BITXOR: return ForShapes<TK_BITXOR>(ls, rs);
+    case TK_SHL: return ForShapes<TK_SHL>(ls, rs);
+    case TK_SHR: return ForShapes<TK_SHR>(ls, rs);
+    case TK_EQ: return ForShapes<TK_EQ>(ls, rs);
+    case TK_NE: return ForShapes<TK_NE>(ls, rs);
+    case TK_LT: return ForShapes<TK_LT>(ls, rs);
+    case TK_LE: return ForShapes<TK_LE>(ls, rs);
+    case TK_GT: return ForShapes<TK_GT>(ls, rs);
+    case TK_GE: return ForShapes<TK_GE>(ls, rs);
+    default: return nullptr;
+    }
+}
+
+QuickRunner ChooseQuick(const Node* n) {
+    switch (n->kind) {
+    case NODE_CONSTANT: return n->immediate ? QuickConstant : nullptr;
+    case NODE_LOCAL: return n->slot >= 0 ? QuickLocal : QuickParameter;
+    case NODE_GLOBAL: return n->token->operand.ref ? QuickGlobal : nullptr;
+    case NODE_PREFIX:
+        if (n->code == TK_INC || n->code == TK_DEC || !n->left->quick) return nullptr;
+        return QuickPrefix;
+    case NODE_BINARY:
+        if ((n->flags & NODE_HAS_EFFECTS) || !n->left->quick || !n->right->quick) return nullptr;
+        return BinaryQuick(n->code, ShapeOf(n->left), ShapeOf(n->right));
+    default: return nullptr;
+    }
+}
+
+// A variable's own number, where an update can change it in place: a made
+// local or parameter, or a global, holding an integer or float (not an
+// element, not text). Null leaves the update to the general runner.
+inline DataBlock* UpdatableNumber(RunContext& cx, const Node* target) {
+    VarRef* r;
+    if (target->kind == NODE_GLOBAL) {
+        r = target->token->operand.ref;
+    } else if (target->slot >= 0) {
+        uint32_t slot = static_cast<uint32_t>(target->slot);
+        r = slot < cx.localCount ? cx.locals[slot] : nullptr;
+    } else {
+        uint32_t index = static_cast<uint32_t>(-(target->slot + 1));
+        r = index < cx.argCount ? cx.argRefs[index] : nullptr;
+    }
+    if (!r || !(r->flags & REF_HOLDERS) || (r->flags & REF_ELEMENT)) return nullptr;
+    DataBlock* b = r->block;
+    if (b->dims || b->isText || (b->type != KRO_INT && b->type != KRO_FLOAT)) return nullptr;
+    return b;
+}
+
+// What the general runners give for the updated variable: the variable.
+inline Value UpdatedVariable(RunContext& cx, const Node* target) {
+    if (target->kind == NODE_GLOBAL) return RefValue(target->token->operand.ref);
+    if (target->slot >= 0) return RefValue(cx.locals[target->slot]);
+    return RefValue(cx.argRefs[-(target->slot + 1)]);
+}
+
+// `v = e`: the number converted to the variable's type, as assignment does.
+bool QuickAssign(RunContext& cx, const Node* n, Want want, Value* out) {
+    DataBlock* b = UpdatableNumber(cx, n->left);
+    Value v;
+    if (!b || !n->right->quick(cx, n->right, &v)) return GeneralAssign(cx, n, want, out);
+    StoreInto(&b->value, b->type, v);
+    *out = UpdatedVariable(cx, n->left);
+    return true;
+}
+
+// `v op= e`, the right operand's read specialised like a binary operator's.
+template <int CODE, int RS>
+bool QuickCompound(RunContext& cx, const Node* n, Want want, Value* out) {
+    DataBlock* b = UpdatableNumber(cx, n->left);
+    Value v;
+    if (b && Operand<RS>(cx, n->right, &v)) {
+        if (b->type == KRO_INT && v.tag == VAL_INT) {
+            int32_t r;
+            if (IntOp<CODE>(b->value.l, v.l, &r)) {
+                b->value.l = r;
+                *out = UpdatedVariable(cx, n->left);
+                return true;
+            }
+        } else {
+            Value old = b->type == KRO_INT ? IntValue(b->value.l) : FloatValue(b->value.f);
+            Value r;
+            if (FloatOp<CODE>(AsFloat(old), AsFloat(v), &r)) {
+                StoreInto(&b->value, b->type, r);
+                *out = UpdatedVariable(cx, n->left);
+                return true;
+            }
+        }
+    }
+    return GeneralAssign(cx, n, want, out);
+}
+
+// ++ and -- on a variable holding a number.
+template <int STEP, bool POSTFIX>
+bool QuickStep(RunContext& cx, const Node* n, Want want, Value* out) {
+    DataBlock* b = UpdatableNumber(cx, n->left);
+    if (!b) return GeneralStep(cx, n, want, out);
+    if (b->type == KRO_INT) {
+        int32_t before = b->value.l;
+        b->value.l = int32_t(uint32_t(before) + uint32_t(STEP));
+        *out = IntValue(POSTFIX ? before : b->value.l);
+    } else {
+        double before = b->value.f;
+        b->value.f += STEP;
+        *out = FloatValue(POSTFIX ? before : b->value.f);
+    }
+    return true;
+}
+
+template <int CODE>
+NodeRunner CompoundFor(int rs) {
+    switch (rs) {
+    case SHAPE_INT: return QuickCompound<CODE, SHAPE_INT>;
+    case SHAPE_LOCAL: return QuickCompound<CODE, SHAPE_LOCAL>;
+    default: return QuickCompound<CODE, SHAPE_TREE>;
+    }
+}
+
+NodeRunner CompoundQuick(int code, int rs) {
+    switch (code) {
+    case TK_MUL_ASSIGN: return CompoundFor<TK_MUL>(rs);
+    case TK_DIV_ASSIGN: return CompoundFor<TK_DIV>(rs);
+    case TK_MOD_ASSIGN: return CompoundFor<TK_MOD>(rs);
+    case TK_ADD_ASSIGN: return CompoundFor<TK_ADD>(rs);
+    case TK_SUB_ASSIGN: return CompoundFor<TK_SUB>(rs);
+    case TK_AND_ASSIGN: return CompoundFor<TK_BITAND>(rs);
+    case TK_XOR_ASSIGN: return CompoundFor<TK_BITXOR>(rs);
+    case TK_OR_ASSIGN: return CompoundFor<TK_BITOR>(rs);
+    case TK_SHL_ASSIGN: return CompoundFor<TK_SHL>(rs);
+    case TK_SHR_ASSIGN: return CompoundFor<TK_SHR>(rs);
+    default: return nullptr;
+    }
+}
+
+NodeRunner StepQuick(const Node* n) {
+    bool postfix = n->kind == NODE_POSTFIX;
+    if (n->code == TK_INC) return postfix ? QuickStep<1, true> : QuickStep<1, false>;
+    return postfix ? QuickStep<-1, true> : QuickStep<-1, false>;
+}
+
+} // namespace
+
+NodeRunner QuickUpdateRunner(const Node* n) {
+    bool step = (n->kind == NODE_PREFIX || n->kind == NODE_POSTFIX) &&
+                (n->code == TK_INC || n->code == TK_DEC);
+    if (!step && n->kind != NODE_ASSIGN) return nullptr;
+    const Node* target = n->left;
+    if (target->kind != NODE_GLOBAL && target->kind != NODE_LOCAL) return nullptr;
+    if (target->kind == NODE_GLOBAL && !target->token->operand.ref) return nullptr;
+    if (step) return StepQuick(n);
+    if (!n->right->quick) return nullptr;
+    if (n->code == TK_ASSIGN) return QuickAssign;
+    return CompoundQuick(n->code, ShapeOf(n->right));
+}
+
+void BindQuick(Node* n) {
+    if (!n || (n->flags & NODE_QUICK_BOUND)) return;
+    n->flags |= NODE_QUICK_BOUND;
+    if (n->kind == NODE_CONSTANT) SetImmediate(n);
+    if (n->kind == NODE_PREFIX || n->kind == NODE_BINARY) {
+        BindQuick(n->left);
+        BindQuick(n->right);
+    }
+    n->quick = ChooseQuick(n);
+    if (n->quick && (n->kind == NODE_PREFIX || n->kind == NODE_BINARY)) {
+        n->left->flags |= NODE_QUICK_TRIED;
+        if (n->right) n->right->flags |= NODE_QUICK_TRIED;
+    }
+}
