@@ -334,6 +334,7 @@ bool AssignNode(RunContext& cx, const Node* n, Want want, Value* out) {
         *out = l;
         return true;
     }
+    if (n->code == TK_ASSIGN && IsStructureCopy(l, v)) return CopyStructure(cx, n, l, v, out);
     if (l.tag >= VAL_REF && IsImmediate(v)) {
         VarRef* dest = RefOf(l);
         if (n->code == TK_ASSIGN) {

@@ -41,6 +41,11 @@ bool AssignNode(RunContext& cx, const Node* n, Want want, Value* out);
 NodeRunner IndexRunner(const Node* n);
 NodeRunner ElementAssignRunner(const Node* n);
 
+// `place = structure variable`: the copy made directly (CopyStructure),
+// with the walk's result and messages.
+bool IsStructureCopy(const Value& target, const Value& v);
+bool CopyStructure(RunContext& cx, const Node* n, const Value& target, const Value& v, Value* out);
+
 bool IndexOf(RunContext& cx, const Node* n, Want want, Value* out);
 bool MemberOf(RunContext& cx, const Node* n, Want want, Value* out);
 bool CallOf(RunContext& cx, const Node* n, Want want, Value* out);

@@ -10,6 +10,16 @@ int SetType(VarRef* ref, Interpreter* interp, int type, int dims) {
     DataBlock* b = ref->block;
     int remaining = RemainingDims(ref);
     if (b->type == type && remaining == dims) return 1;
+    // The commonest case, an undefined scalar getting its first value, in
+    // place (SetElementType's work for it).
+    if (b->type == KRO_UNKNOWN && b->dims == 0 && dims == 0 && !IsElement(ref) && !b->parents &&
+        type >= KRO_STRUCT && type <= KRO_FLOAT) {
+        b->type = int8_t(type);
+        b->elemSize = ElementSize[type];
+        memset(&b->value, 0, sizeof b->value);
+        if (type == KRO_STRUCT) b->value.members = NewMemberList();
+        return 1;
+    }
     if (b->type == KRO_UNKNOWN) {
         int extra = dims - remaining;
         if (extra < 0) {
@@ -52,6 +62,66 @@ bool IsWithin(MemberList* list, const VarRef* target) {
     return false;
 }
 
+// Does a structure member of the list, at any depth, hold `inner`?
+bool HoldsList(const MemberList* list, const MemberList* inner) {
+    if (!list || !inner) return false;
+    for (const Member* m = list->first; m; m = m->next) {
+        const DataBlock* b = m->ref->block;
+        if (b->type != KRO_STRUCT || b->dims != 0 || IsElement(m->ref)) continue;
+        if (b->value.members == inner || HoldsList(b->value.members, inner)) return true;
+    }
+    return false;
+}
+
+// A member that can take the source member's value where it stands, with
+// the same result as freeing it and copying the source afresh: a number of
+// the same type, or a structure of the same layout, that nothing else
+// holds or shares.
+bool Overwritable(const VarRef* to, const VarRef* from) {
+    const DataBlock* d = to->block;
+    const DataBlock* s = from->block;
+    return d->type == s->type && d->dims == 0 && s->dims == 0 && d->type != KRO_UNKNOWN &&
+           !IsElement(to) && !IsElement(from) && Holders(to) == 1 && d->refCount == 1 &&
+           !d->isText && !d->parents;
+}
+
+// Copies `from` over `to` member by member when `to` already has the
+// defined members of `from`, in their order and spelling, and no others
+// (a structure assigned again from one like it). False when the layouts
+// differ: members written before the difference was found are rewritten
+// by the full copy that follows.
+bool OverwriteSameLayout(MemberList* to, const MemberList* from, int depth) {
+    if (!to || !from || depth > 8) return false;
+    Member* d = to->first;
+    for (const Member* m = from->first; m; m = m->next) {
+        const DataBlock* s = m->ref->block;
+        if (s->type == KRO_UNKNOWN) continue;
+        if (!d || strcmp(d->name, m->name) != 0 || !Overwritable(d->ref, m->ref)) return false;
+        DataBlock* b = d->ref->block;
+        if (s->type == KRO_STRUCT) {
+            if (!OverwriteSameLayout(b->value.members, s->value.members, depth + 1)) return false;
+        } else {
+            memcpy(&b->value, &s->value, ElementSize[s->type]);
+        }
+        d = d->next;
+    }
+    return d == nullptr;
+}
+
+// A copy of a defined member into a fresh member record. A plain number
+// is made with its type at once (what assigning it to an undefined
+// variable gives).
+bool CopyMember(VarRef* copy, Interpreter* interp, VarRef* source) {
+    const DataBlock* s = source->block;
+    bool number = !IsElement(source) && s->dims == 0 && s->type >= KRO_BYTE;
+    NewVar(copy, number ? int(s->type) : int(KRO_UNKNOWN), 0);
+    copy->flags = 1;
+    copy->inMember = 1;
+    if (!number) return Assign(copy, interp, source);
+    memcpy(&copy->block->value, &s->value, ElementSize[s->type]);
+    return true;
+}
+
 int AssignStructure(VarRef* destination, Interpreter* interp, VarRef* source) {
     MemberList* from = GetMembers(source);
     if (IsWithin(from, destination)) {
@@ -60,11 +130,29 @@ int AssignStructure(VarRef* destination, Interpreter* interp, VarRef* source) {
     }
     MemberList* to = GetMembers(destination);
     if (to == from) return 1;
+    if (OverwriteSameLayout(to, from, 0)) return 1;
+    // s = s.inner: clearing the target would free the source first, so
+    // the source is copied aside and its copy moved in.
+    if (HoldsList(to, from)) {
+        VarRef aside;
+        NewVar(&aside, KRO_STRUCT, 0);
+        aside.flags = 1;
+        int ok = AssignStructure(&aside, interp, source);
+        MemberList* copied = aside.block->value.members;
+        if (ok) {
+            ClearMembers(to);
+            *to = *copied;
+            copied->first = nullptr;
+            copied->last = nullptr;
+        }
+        ReleaseBlock(aside.block);
+        return ok;
+    }
     ClearMembers(to);
+    // Names of one list differ from each other: no search is needed.
     for (Member* m = from ? from->first : nullptr; m; m = m->next) {
         if (m->ref->block->type == KRO_UNKNOWN) continue;
-        VarRef* copy = FindMember(to, m->name, 1, KRO_UNKNOWN, 0);
-        if (!Assign(copy, interp, m->ref)) return 0;
+        if (!CopyMember(AppendMember(to, m->name), interp, m->ref)) return 0;
     }
     return 1;
 }

@@ -164,6 +164,8 @@ void EmptyArray(VarRef* ref);
 MemberList* GetMembers(const VarRef* ref);
 VarRef* NextMember(MemberList* list, VarRef* previous, const char** name);
 VarRef* FindMember(MemberList* list, const char* name, int create, int type, int dims);
+// A member added at the end of a list known not to hold its name yet.
+VarRef* NewMember(MemberList* list, const char* name, int type, int dims);
 void ClearMembers(MemberList* list);
 
 void MakeString(DataBlock* block);

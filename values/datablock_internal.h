@@ -10,6 +10,9 @@ void FreeBlockRecord(DataBlock* block);
 MemberList* NewMemberList();
 void FreeMemberList(MemberList* list);    // clears the members first
 Member* AllocMember();
+// A member of that name added at the end of a list that does not hold the
+// name yet; its VarRef is zeroed, with no block: the caller makes its value.
+VarRef* AppendMember(MemberList* list, const char* name);
 void FreeMemberRecord(Member* member);
 ParentLink* AllocParentLink();
 void FreeParentLink(ParentLink* link);

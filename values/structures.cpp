@@ -34,6 +34,18 @@ VarRef* FindMember(MemberList* list, const char* name, int create, int type, int
     for (Member* m = list->first; m; m = m->next)
         if (NamesEqual(m->name, name)) return m->ref;
     if (!create) return nullptr;
+    return NewMember(list, name, type, dims);
+}
+
+VarRef* NewMember(MemberList* list, const char* name, int type, int dims) {
+    VarRef* ref = AppendMember(list, name);
+    NewVar(ref, type, dims);
+    ref->flags = 1;
+    ref->inMember = 1;
+    return ref;
+}
+
+VarRef* AppendMember(MemberList* list, const char* name) {
     Member* m = AllocMember();
     size_t length = strlen(name);
     if (length < kInlineMemberName) {
@@ -43,9 +55,6 @@ VarRef* FindMember(MemberList* list, const char* name, int create, int type, int
         m->name = CheckedStrdup(name);
     }
     m->ref = AllocVarRef();
-    NewVar(m->ref, type, dims);
-    m->ref->flags = 1;
-    m->ref->inMember = 1;
     if (list->last) list->last->next = m;
     else list->first = m;
     list->last = m;

@@ -23,7 +23,7 @@ VarRef* GetArgRaw(Interpreter* frame, uint32_t index) {
         ReportError(frame, MSG_1404, static_cast<int>(index) + 1, FunctionName(frame));
         return nullptr;
     }
-    // A running call has its arguments in order; a script function called
+    // A running call keeps its arguments in order; a script function called
     // from compiled code has no argument stack at all (va_arg reads those).
     if (frame->argRefs) return frame->argRefs[index];
     // Argument 0 was pushed first: argument i of n is item n - i from the top.
@@ -59,6 +59,7 @@ void DropResult(Interpreter* frame) {
 
 void ReturnVar(Interpreter* frame, VarRef* ref, int mode) {
     DropResult(frame);
+    if (frame->immediateResult) frame->immediateResult->kind = 0;
     if (mode == RESULT_COPIED) {
         VarRef* copy = NewVar(KRO_UNKNOWN, 0);
         if (IsDefinedRef(ref)) {
@@ -74,11 +75,23 @@ void ReturnVar(Interpreter* frame, VarRef* ref, int mode) {
     frame->resultMode = mode;
 }
 
+// A caller that takes numbers as such (compiled code) gets them without a
+// value being made and freed for each call.
 void ReturnLong(Interpreter* frame, int32_t value) {
+    if (ImmediateResult* number = frame->immediateResult) {
+        DropResult(frame);
+        *number = ImmediateResult{1, value, 0.0};
+        return;
+    }
     ReturnVar(frame, NewLong(value), RESULT_HANDED);
 }
 
 void ReturnFloat(Interpreter* frame, double value) {
+    if (ImmediateResult* number = frame->immediateResult) {
+        DropResult(frame);
+        *number = ImmediateResult{2, 0, value};
+        return;
+    }
     VarRef* ref = NewVar(KRO_FLOAT, 0);
     SetFloat(ref, value);
     ReturnVar(frame, ref, RESULT_HANDED);

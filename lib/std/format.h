@@ -11,9 +11,13 @@ struct FormatBuffer {
     char* data;
     size_t length;
     size_t capacity;
+    bool borrowed;   // data is the caller's storage: never freed, moved out when outgrown
 };
 
 void InitFormatBuffer(FormatBuffer* buffer);
+// Starts in the caller's storage (most texts are short), which must outlive
+// the buffer's use.
+void InitFormatBufferIn(FormatBuffer* buffer, char* storage, size_t size);
 void FreeFormatBuffer(FormatBuffer* buffer);
 void AppendText(FormatBuffer* buffer, const char* text, size_t length);
 

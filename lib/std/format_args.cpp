@@ -6,10 +6,15 @@
 #include "lib/core/library.h"
 #include "lib/std/format_internal.h"
 
-void InitFormatBuffer(FormatBuffer* buffer) { *buffer = FormatBuffer{nullptr, 0, 0}; }
+void InitFormatBuffer(FormatBuffer* buffer) { *buffer = FormatBuffer{nullptr, 0, 0, false}; }
+
+void InitFormatBufferIn(FormatBuffer* buffer, char* storage, size_t size) {
+    *buffer = FormatBuffer{storage, 0, size, true};
+    storage[0] = 0;
+}
 
 void FreeFormatBuffer(FormatBuffer* buffer) {
-    free(buffer->data);
+    if (!buffer->borrowed) free(buffer->data);
     InitFormatBuffer(buffer);
 }
 
@@ -19,7 +24,14 @@ static void Reserve(FormatBuffer* buffer, size_t extra) {
     if (need <= buffer->capacity) return;
     size_t capacity = buffer->capacity ? buffer->capacity : 64;
     while (capacity < need) capacity *= 2;
-    buffer->data = static_cast<char*>(CheckedRealloc(buffer->data, capacity));
+    if (buffer->borrowed) {
+        char* moved = static_cast<char*>(CheckedAlloc(capacity));
+        memcpy(moved, buffer->data, buffer->length + 1);
+        buffer->data = moved;
+        buffer->borrowed = false;
+    } else {
+        buffer->data = static_cast<char*>(CheckedRealloc(buffer->data, capacity));
+    }
     buffer->capacity = capacity;
 }
 

@@ -9,6 +9,9 @@
 
 namespace {
 
+// Texts up to this size are formatted on the stack, without an allocation.
+constexpr size_t kLocalText = 256;
+
 // Formats with the format at `formatArg`; false after a raised error, and
 // `refused` when the C library would not format a conversion.
 bool FormatCall(Interpreter* frame, uint32_t formatArg, bool vVariant, FormatBuffer* out,
@@ -28,8 +31,9 @@ bool FormatCall(Interpreter* frame, uint32_t formatArg, bool vVariant, FormatBuf
 }
 
 void PrintToStream(Interpreter* frame, FILE* stream, uint32_t formatArg, bool vVariant) {
+    char local[kLocalText];
     FormatBuffer out;
-    InitFormatBuffer(&out);
+    InitFormatBufferIn(&out, local, sizeof local);
     bool refused;
     if (FormatCall(frame, formatArg, vVariant, &out, &refused)) {
         BeginWrite(stream);
@@ -45,12 +49,13 @@ void PrintToStream(Interpreter* frame, FILE* stream, uint32_t formatArg, bool vV
 void PrintToArray(Interpreter* frame, bool vVariant) {
     VarRef* destination = GetArgRaw(frame, 0);
     if (!destination || !SetType(destination, frame, KRO_BYTE, 1)) return;
+    char local[kLocalText];
     FormatBuffer out;
-    InitFormatBuffer(&out);
+    InitFormatBufferIn(&out, local, sizeof local);
     bool refused;
     if (FormatCall(frame, 1, vVariant, &out, &refused) && out.length < INT32_MAX) {
         MakeString(Resolve(destination).block);
-        PutData(destination, out.data ? out.data : "", 0, static_cast<int32_t>(out.length) + 1);
+        PutData(destination, out.data, 0, static_cast<int32_t>(out.length) + 1);
         ReturnLong(frame, static_cast<int32_t>(out.length));
     } else if (refused || frame->status == STATUS_RUNNING) {
         ReturnLong(frame, -1);

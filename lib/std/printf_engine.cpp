@@ -23,6 +23,21 @@ struct Conversion {
     const char* s;
 };
 
+// The characters of a conversion, tested without a search of a string
+// (this runs for every character of every conversion).
+bool IsFlag(char c) { return c == '+' || c == '-' || c == ' ' || c == '#'; }
+
+bool IsFloatLetter(char c) {
+    return c == 'e' || c == 'E' || c == 'f' || c == 'g' || c == 'G';
+}
+
+bool IsConversionLetter(char c) {
+    switch (c) {
+    case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': case 'c': case 's': return true;
+    default: return IsFloatLetter(c);
+    }
+}
+
 template <typename T>
 int CallC(char* buffer, size_t size, const char* spec, const Conversion& c, T value) {
     switch (c.stars) {
@@ -108,7 +123,7 @@ bool TakeValue(ArgCursor* cursor, char letter, char** w, Conversion* c) {
     if (isText) {
         c->kind = VALUE_TEXT;
         c->s = GetStringPtr(ref);
-    } else if (strchr("eEfgG", letter)) {
+    } else if (IsFloatLetter(letter)) {
         c->kind = VALUE_DOUBLE;
         c->d = GetFloat(ref);
     } else if (letter == 'c') {
@@ -135,14 +150,14 @@ bool OneConversion(ArgCursor* cursor, const char** at, char* spec, FormatBuffer*
     char* w = spec;
     *w++ = *p++;
     Conversion c{};
-    while (*p && strchr("+- #", *p)) *w++ = *p++;
+    while (IsFlag(*p)) *w++ = *p++;
     if (!ReadCount(cursor, &p, &w, &c)) return false;
     if (*p == '.') {
         *w++ = *p++;
         if (!ReadCount(cursor, &p, &w, &c)) return false;
     }
     char letter = *p;
-    if (!letter || !strchr("diouxXeEfgGcs", letter)) {
+    if (!IsConversionLetter(letter)) {
         RaiseLetterError(cursor->frame, MSG_5103, letter);
         return false;
     }

@@ -277,7 +277,7 @@ void StoreStep(ScanStep* step) {
 }  // namespace
 
 bool ScanWithCursor(ArgCursor* cursor, const char* format, ScanSource* source, int32_t* result) {
-    ScanPlan plan{nullptr, nullptr, {nullptr, 0, 0}};
+    ScanPlan plan{nullptr, nullptr, {nullptr, 0, 0, false}};
     plan.tail = &plan.first;
     if (!PlanScan(cursor, format, &plan)) {
         FreePlan(&plan);

@@ -9,6 +9,7 @@
 #include "lib/core/library.h"
 #include "lib/std/strings.h"
 #include "lib/std/utilities.h"
+#include "values/conversions.h"
 #include "values/operandstack.h"
 
 namespace {
@@ -25,24 +26,28 @@ struct SortJob {
 };
 
 // The function must give a defined numeric scalar; anything else raises
-// 5111 once.
+// 5111 once. A number the function computes comes back without being made
+// into a value (the commonest answer, on every step of a sort).
 int32_t Compare(SortJob* job, VarRef* left, VarRef* right) {
     if (job->failed) return 0;
     job->args.top->next->cell->operand.ref = left;
     job->args.top->cell->operand.ref = right;
-    VarRef* result = nullptr;
+    ImmediateResult number{0, 0, 0.0};
+    bool produced = CallFunctionFor(job->frame, job->compare, &job->args, 2, &number);
+    bool pushed = produced && !number.kind;
+    VarRef* result = pushed ? ItemRef(job->args.top) : nullptr;
     int32_t order = 0;
-    bool produced = CallFunction(job->frame, job->compare, &job->args, 2);
-    if (produced) result = ItemRef(job->args.top);
     if (job->frame->status != STATUS_RUNNING) {
         job->failed = true;
+    } else if (number.kind) {
+        order = number.kind == 1 ? number.integer : DoubleToLong(number.number);
     } else if (result == nullptr || !IsScalarRef(result) || !IsNumeric(result)) {
         ReportError(job->frame, MSG_5111);
         job->failed = true;
     } else {
         order = GetLong(result);
     }
-    if (produced) RemoveItems(&job->args, 1, 1);
+    if (pushed) RemoveItems(&job->args, 1, 1);
     return order;
 }
 

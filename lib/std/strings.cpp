@@ -6,15 +6,18 @@
 #include "lib/core/library.h"
 #include "frontend/errors.h"
 
+// One Resolve for both the first byte and the span (GetElementPtr and
+// GetSpan would each make it): every string built-in starts here.
 ByteView BytesFrom(const VarRef* ref) {
     ByteView view{nullptr, 0};
     if (ref == nullptr || ref->block->elemSize != 1 || RemainingDims(ref) != 1) return view;
-    uint8_t* data = static_cast<uint8_t*>(GetElementPtr(ref, 0));
-    if (data == nullptr) return view;
-    int32_t highest = GetSpan(ref, nullptr);
-    if (highest < 0) return view;
-    view.data = data;
-    view.size = (uint32_t)highest + 1;
+    Location at = Resolve(ref);
+    const DataBlock* b = at.block;
+    if (b->dims != 1 || b->type == KRO_STRUCT || b->count == 0) return view;
+    int64_t first = int64_t(at.offset) - b->minIndex;
+    if (first < 0 || first >= int64_t(b->count)) return view;
+    view.data = static_cast<uint8_t*>(b->value.storage) + first;
+    view.size = uint32_t(int64_t(b->count) - first);
     return view;
 }
 
