@@ -44,17 +44,17 @@ inline VarRef* ExistingVariable(const RunContext& cx, const Node* n) {
     return index < cx.argCount ? cx.argRefs[index] : nullptr;
 }
 
-// An index that is an integer constant or an integer variable, read
-// without evaluating a node; false (nothing raised) for any other.
-inline bool QuickIndex(const RunContext& cx, const Node* index, int32_t* i) {
+// An index that is an integer constant, or has a numeric fast path (a
+// number variable, a tree of them), read without evaluating a node; false
+// (nothing raised, nothing changed) for any other.
+inline bool QuickIndex(RunContext& cx, const Node* index, int32_t* i) {
     if (index->immediate == 1) {
         *i = index->integer;
         return true;
     }
-    if (index->kind != NODE_LOCAL && index->kind != NODE_GLOBAL) return false;
-    const VarRef* r = ExistingVariable(cx, index);
-    if (!r || (r->flags & REF_ELEMENT) || r->block->type != KRO_INT || r->block->dims) return false;
-    *i = r->block->value.l;
+    Value v;
+    if (!index->quick || !index->quick(cx, index, &v)) return false;
+    *i = v.tag == VAL_INT ? v.l : DoubleToLong(v.f);
     return true;
 }
 
@@ -252,14 +252,40 @@ bool AssignPlanned(RunContext& cx, const Node* n, const IndexPlan& plan, Value& 
 // evaluating a node: an existing variable, indexes that are integer
 // constants or integer variables. Nothing is made or raised, so when this
 // fails the general path starts from the beginning.
-template <int DEPTH>
-inline bool QuickPlan(const RunContext& cx, const Node* n, VarRef** array, int32_t* i,
+// How an index is read, settled when the function is compiled: a local's
+// slot (the commonest loop index) or any node.
+enum IndexForm { FORM_SLOT, FORM_ANY };
+
+int FormOf(const Node* index) {
+    return index->kind == NODE_LOCAL && index->slot >= 0 ? FORM_SLOT : FORM_ANY;
+}
+
+template <int FORM>
+inline bool QuickIndexAs(RunContext& cx, const Node* index, int32_t* i) {
+    if constexpr (FORM == FORM_SLOT) {
+        uint32_t slot = static_cast<uint32_t>(index->slot);
+        if (slot >= cx.localCount) return false;
+        const VarRef* r = cx.locals[slot];
+        if (!r || (r->flags & REF_ELEMENT) || r->block->type != KRO_INT || r->block->dims) return false;
+        *i = r->block->value.l;
+        return true;
+    } else {
+        return QuickIndex(cx, index, i);
+    }
+}
+
+// The array and indexes of a[i] / a[i][k] when all can be had without
+// evaluating a node: an existing variable, indexes that are integer
+// constants or integer variables. Nothing is made or raised, so when this
+// fails the general path starts from the beginning.
+template <int DEPTH, int FIRST, int SECOND>
+inline bool QuickPlan(RunContext& cx, const Node* n, VarRef** array, int32_t* i,
                       int32_t* k) {
     const Node* variable = DEPTH == 1 ? n->left : n->left->left;
     *array = ExistingVariable(cx, variable);
     if (!*array) return false;
-    if (DEPTH == 1) return QuickIndex(cx, n->right, i);
-    return QuickIndex(cx, n->left->right, i) && QuickIndex(cx, n->right, k);
+    if (DEPTH == 1) return QuickIndexAs<FIRST>(cx, n->right, i);
+    return QuickIndexAs<FIRST>(cx, n->left->right, i) && QuickIndexAs<SECOND>(cx, n->right, k);
 }
 
 template <int DEPTH>
@@ -291,19 +317,26 @@ template <int DEPTH>
     return PlanGeneral(cx, n, plan, out);
 }
 
-// a[i] / a[i][k] on a variable, chosen when the function is compiled.
-template <int DEPTH>
-bool IndexVariable(RunContext& cx, const Node* n, Want want, Value* out) {
+// The numeric fast path of a[i] / a[i][k] on a variable: a number element
+// inside the span, else false with nothing made, grown or raised.
+template <int DEPTH, int FIRST, int SECOND>
+bool QuickElement(RunContext& cx, const Node* n, Value* out) {
     VarRef* array;
     int32_t i, k = 0;
-    if (want == WANT_VALUE && QuickPlan<DEPTH>(cx, n, &array, &i, &k)) {
-        int type;
-        void* p = QuickPlace<DEPTH>(array, i, k, &type);
-        if (p) {
-            *out = LoadPlace(p, type);
-            return true;
-        }
-    }
+    if (!QuickPlan<DEPTH, FIRST, SECOND>(cx, n, &array, &i, &k)) return false;
+    int type;
+    void* p = QuickPlace<DEPTH>(array, i, k, &type);
+    if (!p) return false;
+    *out = LoadPlace(p, type);
+    return true;
+}
+
+// a[i] / a[i][k] on a variable, chosen when the function is compiled.
+template <int DEPTH, int FIRST, int SECOND>
+bool IndexVariable(RunContext& cx, const Node* n, Want want, Value* out) {
+    if (want == WANT_VALUE && !(n->flags & NODE_QUICK_TRIED) &&
+        QuickElement<DEPTH, FIRST, SECOND>(cx, n, out))
+        return true;
     return IndexPlanned<DEPTH>(cx, n, want, out);
 }
 
@@ -318,25 +351,35 @@ template <int DEPTH>
     return AssignPlanned(cx, n, plan, v, out);
 }
 
-// `a[i] op= v` / `a[i][k] op= v` with v free of effects. Where the result
-// is kept as an item (an lvalue wanted), the general assignment makes it.
-// The place is found after v is evaluated: reading v may grow the array.
-template <int DEPTH>
-bool AssignElement(RunContext& cx, const Node* n, Want want, Value* out) {
+// A right operand that is a number constant or a local holding a number:
+// read without evaluating a node (nothing to raise, nothing changed).
+inline bool QuickNumber(const RunContext& cx, const Node* n, Value* out) {
+    if (n->immediate) {
+        *out = n->immediate == 1 ? IntValue(n->integer) : FloatValue(n->number);
+        return true;
+    }
+    if (n->kind != NODE_LOCAL || n->slot < 0 || static_cast<uint32_t>(n->slot) >= cx.localCount)
+        return false;
+    const VarRef* r = cx.locals[n->slot];
+    if (!r || (r->flags & REF_ELEMENT) || r->block->dims) return false;
+    int type = r->block->type;
+    if (type == KRO_INT) *out = IntValue(r->block->value.l);
+    else if (type == KRO_FLOAT) *out = FloatValue(r->block->value.f);
+    else return false;
+    return true;
+}
+
+template <int DEPTH, int FIRST, int SECOND>
+[[gnu::noinline]] bool AssignElementRest(RunContext& cx, const Node* n, Want want, Value* out) {
     VarRef* array;
     int32_t i, k = 0;
-    if (want == WANT_ITEM || !QuickPlan<DEPTH>(cx, n->left, &array, &i, &k))
+    if (want == WANT_ITEM || !QuickPlan<DEPTH, FIRST, SECOND>(cx, n->left, &array, &i, &k))
         return AssignPlannedElement<DEPTH>(cx, n, want, out);
     Value v;
     if (!QuickValue(cx, n->right, &v)) return false;
     int type;
     void* p = IsImmediate(v) ? QuickPlace<DEPTH>(array, i, k, &type) : nullptr;
     if (p && n->code == TK_ASSIGN) {
-        if (type == KRO_INT && v.tag == VAL_INT) {
-            *static_cast<int32_t*>(p) = v.l;
-            *out = v;
-            return true;
-        }
         StoreInto(p, type, v);
         *out = LoadPlace(p, type);
         return true;
@@ -347,6 +390,35 @@ bool AssignElement(RunContext& cx, const Node* n, Want want, Value* out) {
     plan.second = k;
     plan.depth = DEPTH;
     return AssignPlanned(cx, n, plan, v, out);
+}
+
+// `a[i] op= v` / `a[i][k] op= v` with v free of effects. Where the result
+// is kept as an item (an lvalue wanted), the general assignment makes it.
+// The place is found after v is evaluated: reading v may grow the array.
+// The commonest store, a number from a constant or local into an element
+// of its own type, is done here without a call; the rest goes on above.
+template <int DEPTH, int FIRST, int SECOND>
+bool AssignElement(RunContext& cx, const Node* n, Want want, Value* out) {
+    VarRef* array;
+    int32_t i, k = 0;
+    Value v;
+    int type;
+    if (want != WANT_ITEM && n->code == TK_ASSIGN && QuickNumber(cx, n->right, &v) &&
+        QuickPlan<DEPTH, FIRST, SECOND>(cx, n->left, &array, &i, &k)) {
+        void* p = QuickPlace<DEPTH>(array, i, k, &type);
+        if (p && type == KRO_INT && v.tag == VAL_INT) {
+            *static_cast<int32_t*>(p) = v.l;
+            *out = v;
+            return true;
+        }
+        if (p && type == KRO_FLOAT) {
+            double f = AsFloat(v);
+            *static_cast<double*>(p) = f;
+            *out = FloatValue(f);
+            return true;
+        }
+    }
+    return AssignElementRest<DEPTH, FIRST, SECOND>(cx, n, want, out);
 }
 
 } // namespace
@@ -381,20 +453,50 @@ bool AssignToPlan(RunContext& cx, const Node* n, Value* out) {
     return AssignPlanned(cx, n, plan, v, out);
 }
 
-NodeRunner IndexRunner(const Node* n) {
+namespace {
+
+// The runner of index node n by its depth and the forms of its indexes.
+template <template <int, int, int> class Runner>
+auto ChooseRunner(const Node* n) -> decltype(Runner<1, FORM_ANY, FORM_ANY>::run) {
     switch (PlanDepth(n)) {
-    case 1: return IndexVariable<1>;
-    case 2: return IndexVariable<2>;
-    default: return IndexOf;
+    case 1:
+        return FormOf(n->right) == FORM_SLOT ? Runner<1, FORM_SLOT, FORM_ANY>::run
+                                             : Runner<1, FORM_ANY, FORM_ANY>::run;
+    case 2: {
+        bool first = FormOf(n->left->right) == FORM_SLOT, second = FormOf(n->right) == FORM_SLOT;
+        if (first && second) return Runner<2, FORM_SLOT, FORM_SLOT>::run;
+        if (first) return Runner<2, FORM_SLOT, FORM_ANY>::run;
+        if (second) return Runner<2, FORM_ANY, FORM_SLOT>::run;
+        return Runner<2, FORM_ANY, FORM_ANY>::run;
     }
+    default: return nullptr;
+    }
+}
+
+template <int DEPTH, int FIRST, int SECOND>
+struct ReadRunner {
+    static constexpr NodeRunner run = IndexVariable<DEPTH, FIRST, SECOND>;
+};
+template <int DEPTH, int FIRST, int SECOND>
+struct QuickReadRunner {
+    static constexpr QuickRunner run = QuickElement<DEPTH, FIRST, SECOND>;
+};
+template <int DEPTH, int FIRST, int SECOND>
+struct AssignRunner {
+    static constexpr NodeRunner run = AssignElement<DEPTH, FIRST, SECOND>;
+};
+
+} // namespace
+
+NodeRunner IndexRunner(const Node* n) {
+    NodeRunner run = ChooseRunner<ReadRunner>(n);
+    return run ? run : IndexOf;
 }
 
 NodeRunner ElementAssignRunner(const Node* n) {
     const Node* target = n->left;
     if (target->kind != NODE_INDEX || (n->right->flags & NODE_HAS_EFFECTS)) return nullptr;
-    switch (PlanDepth(target)) {
-    case 1: return AssignElement<1>;
-    case 2: return AssignElement<2>;
-    default: return nullptr;
-    }
+    return ChooseRunner<AssignRunner>(target);
 }
+
+QuickRunner IndexQuick(const Node* n) { return ChooseRunner<QuickReadRunner>(n); }

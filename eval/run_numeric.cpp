@@ -141,58 +141,66 @@ QuickRunner ChooseQuick(const Node* n) {
     case NODE_BINARY:
         if ((n->flags & NODE_HAS_EFFECTS) || !n->left->quick || !n->right->quick) return nullptr;
         return BinaryQuick(n->code, ShapeOf(n->left), ShapeOf(n->right));
+    case NODE_INDEX: return IndexQuick(n);
     default: return nullptr;
+    }
+}
+
+// Where an update's target lives, fixed when the function is compiled.
+enum Target { TARGET_LOCAL, TARGET_PARAMETER, TARGET_GLOBAL };
+
+template <int T>
+inline VarRef* MadeVariable(RunContext& cx, const Node* target) {
+    if constexpr (T == TARGET_GLOBAL) {
+        return target->token->operand.ref;
+    } else if constexpr (T == TARGET_LOCAL) {
+        uint32_t slot = static_cast<uint32_t>(target->slot);
+        return slot < cx.localCount ? cx.locals[slot] : nullptr;
+    } else {
+        uint32_t index = static_cast<uint32_t>(-(target->slot + 1));
+        return index < cx.argCount ? cx.argRefs[index] : nullptr;
     }
 }
 
 // A variable's own number, where an update can change it in place: a made
 // local or parameter, or a global, holding an integer or float (not an
 // element, not text). Null leaves the update to the general runner.
-inline DataBlock* UpdatableNumber(RunContext& cx, const Node* target) {
-    VarRef* r;
-    if (target->kind == NODE_GLOBAL) {
-        r = target->token->operand.ref;
-    } else if (target->slot >= 0) {
-        uint32_t slot = static_cast<uint32_t>(target->slot);
-        r = slot < cx.localCount ? cx.locals[slot] : nullptr;
-    } else {
-        uint32_t index = static_cast<uint32_t>(-(target->slot + 1));
-        r = index < cx.argCount ? cx.argRefs[index] : nullptr;
-    }
-    if (!r || !(r->flags & REF_HOLDERS) || (r->flags & REF_ELEMENT)) return nullptr;
+template <int T>
+inline DataBlock* UpdatableNumber(VarRef* r) {
+    if (!r) return nullptr;
+    // Locals are made as plain variables and stay so.
+    if (T != TARGET_LOCAL && (!(r->flags & REF_HOLDERS) || (r->flags & REF_ELEMENT))) return nullptr;
     DataBlock* b = r->block;
     if (b->dims || b->isText || (b->type != KRO_INT && b->type != KRO_FLOAT)) return nullptr;
     return b;
 }
 
-// What the general runners give for the updated variable: the variable.
-inline Value UpdatedVariable(RunContext& cx, const Node* target) {
-    if (target->kind == NODE_GLOBAL) return RefValue(target->token->operand.ref);
-    if (target->slot >= 0) return RefValue(cx.locals[target->slot]);
-    return RefValue(cx.argRefs[-(target->slot + 1)]);
-}
-
 // `v = e`: the number converted to the variable's type, as assignment does.
+// The value is the variable, as the general runner gives it.
+template <int T>
 bool QuickAssign(RunContext& cx, const Node* n, Want want, Value* out) {
-    DataBlock* b = UpdatableNumber(cx, n->left);
+    VarRef* r = MadeVariable<T>(cx, n->left);
+    DataBlock* b = UpdatableNumber<T>(r);
     Value v;
     if (!b || !n->right->quick(cx, n->right, &v)) return GeneralAssign(cx, n, want, out);
-    StoreInto(&b->value, b->type, v);
-    *out = UpdatedVariable(cx, n->left);
+    if (b->type == KRO_INT) b->value.l = AsInt(v);
+    else b->value.f = AsFloat(v);
+    *out = RefValue(r);
     return true;
 }
 
 // `v op= e`, the right operand's read specialised like a binary operator's.
-template <int CODE, int RS>
+template <int CODE, int T, int RS>
 bool QuickCompound(RunContext& cx, const Node* n, Want want, Value* out) {
-    DataBlock* b = UpdatableNumber(cx, n->left);
+    VarRef* ref = MadeVariable<T>(cx, n->left);
+    DataBlock* b = UpdatableNumber<T>(ref);
     Value v;
     if (b && Operand<RS>(cx, n->right, &v)) {
         if (b->type == KRO_INT && v.tag == VAL_INT) {
             int32_t r;
             if (IntOp<CODE>(b->value.l, v.l, &r)) {
                 b->value.l = r;
-                *out = UpdatedVariable(cx, n->left);
+                *out = RefValue(ref);
                 return true;
             }
         } else {
@@ -200,7 +208,7 @@ bool QuickCompound(RunContext& cx, const Node* n, Want want, Value* out) {
             Value r;
             if (FloatOp<CODE>(AsFloat(old), AsFloat(v), &r)) {
                 StoreInto(&b->value, b->type, r);
-                *out = UpdatedVariable(cx, n->left);
+                *out = RefValue(ref);
                 return true;
             }
         }
@@ -209,9 +217,9 @@ bool QuickCompound(RunContext& cx, const Node* n, Want want, Value* out) {
 }
 
 // ++ and -- on a variable holding a number.
-template <int STEP, bool POSTFIX>
+template <int STEP, bool POSTFIX, int T>
 bool QuickStep(RunContext& cx, const Node* n, Want want, Value* out) {
-    DataBlock* b = UpdatableNumber(cx, n->left);
+    DataBlock* b = UpdatableNumber<T>(MadeVariable<T>(cx, n->left));
     if (!b) return GeneralStep(cx, n, want, out);
     if (b->type == KRO_INT) {
         int32_t before = b->value.l;
@@ -225,35 +233,41 @@ bool QuickStep(RunContext& cx, const Node* n, Want want, Value* out) {
     return true;
 }
 
-template <int CODE>
+template <int CODE, int T>
 NodeRunner CompoundFor(int rs) {
     switch (rs) {
-    case SHAPE_INT: return QuickCompound<CODE, SHAPE_INT>;
-    case SHAPE_LOCAL: return QuickCompound<CODE, SHAPE_LOCAL>;
-    default: return QuickCompound<CODE, SHAPE_TREE>;
+    case SHAPE_INT: return QuickCompound<CODE, T, SHAPE_INT>;
+    case SHAPE_LOCAL: return QuickCompound<CODE, T, SHAPE_LOCAL>;
+    default: return QuickCompound<CODE, T, SHAPE_TREE>;
     }
 }
 
+template <int T>
 NodeRunner CompoundQuick(int code, int rs) {
     switch (code) {
-    case TK_MUL_ASSIGN: return CompoundFor<TK_MUL>(rs);
-    case TK_DIV_ASSIGN: return CompoundFor<TK_DIV>(rs);
-    case TK_MOD_ASSIGN: return CompoundFor<TK_MOD>(rs);
-    case TK_ADD_ASSIGN: return CompoundFor<TK_ADD>(rs);
-    case TK_SUB_ASSIGN: return CompoundFor<TK_SUB>(rs);
-    case TK_AND_ASSIGN: return CompoundFor<TK_BITAND>(rs);
-    case TK_XOR_ASSIGN: return CompoundFor<TK_BITXOR>(rs);
-    case TK_OR_ASSIGN: return CompoundFor<TK_BITOR>(rs);
-    case TK_SHL_ASSIGN: return CompoundFor<TK_SHL>(rs);
-    case TK_SHR_ASSIGN: return CompoundFor<TK_SHR>(rs);
+    case TK_MUL_ASSIGN: return CompoundFor<TK_MUL, T>(rs);
+    case TK_DIV_ASSIGN: return CompoundFor<TK_DIV, T>(rs);
+    case TK_MOD_ASSIGN: return CompoundFor<TK_MOD, T>(rs);
+    case TK_ADD_ASSIGN: return CompoundFor<TK_ADD, T>(rs);
+    case TK_SUB_ASSIGN: return CompoundFor<TK_SUB, T>(rs);
+    case TK_AND_ASSIGN: return CompoundFor<TK_BITAND, T>(rs);
+    case TK_XOR_ASSIGN: return CompoundFor<TK_BITXOR, T>(rs);
+    case TK_OR_ASSIGN: return CompoundFor<TK_BITOR, T>(rs);
+    case TK_SHL_ASSIGN: return CompoundFor<TK_SHL, T>(rs);
+    case TK_SHR_ASSIGN: return CompoundFor<TK_SHR, T>(rs);
     default: return nullptr;
     }
 }
 
-NodeRunner StepQuick(const Node* n) {
-    bool postfix = n->kind == NODE_POSTFIX;
-    if (n->code == TK_INC) return postfix ? QuickStep<1, true> : QuickStep<1, false>;
-    return postfix ? QuickStep<-1, true> : QuickStep<-1, false>;
+template <int T>
+NodeRunner UpdateFor(const Node* n) {
+    if (n->kind == NODE_PREFIX || n->kind == NODE_POSTFIX) {
+        bool postfix = n->kind == NODE_POSTFIX;
+        if (n->code == TK_INC) return postfix ? QuickStep<1, true, T> : QuickStep<1, false, T>;
+        return postfix ? QuickStep<-1, true, T> : QuickStep<-1, false, T>;
+    }
+    if (n->code == TK_ASSIGN) return QuickAssign<T>;
+    return CompoundQuick<T>(n->code, ShapeOf(n->right));
 }
 
 } // namespace
@@ -261,14 +275,14 @@ NodeRunner StepQuick(const Node* n) {
 NodeRunner QuickUpdateRunner(const Node* n) {
     bool step = (n->kind == NODE_PREFIX || n->kind == NODE_POSTFIX) &&
                 (n->code == TK_INC || n->code == TK_DEC);
-    if (!step && n->kind != NODE_ASSIGN) return nullptr;
+    if (!step && (n->kind != NODE_ASSIGN || !n->right->quick)) return nullptr;
     const Node* target = n->left;
-    if (target->kind != NODE_GLOBAL && target->kind != NODE_LOCAL) return nullptr;
-    if (target->kind == NODE_GLOBAL && !target->token->operand.ref) return nullptr;
-    if (step) return StepQuick(n);
-    if (!n->right->quick) return nullptr;
-    if (n->code == TK_ASSIGN) return QuickAssign;
-    return CompoundQuick(n->code, ShapeOf(n->right));
+    switch (target->kind) {
+    case NODE_GLOBAL: return target->token->operand.ref ? UpdateFor<TARGET_GLOBAL>(n) : nullptr;
+    case NODE_LOCAL:
+        return target->slot >= 0 ? UpdateFor<TARGET_LOCAL>(n) : UpdateFor<TARGET_PARAMETER>(n);
+    default: return nullptr;
+    }
 }
 
 void BindQuick(Node* n) {

@@ -52,7 +52,8 @@ inline bool Condition(RunContext& cx, const Node* n, bool* truth) {
 inline bool Expression(RunContext& cx, const Node* n) {
     size_t mark = KeepAliveMark();
     Value v;
-    if (Evaluate(cx, n, WANT_NOTHING, &v)) ReleaseValue(v);
+    // A dropped value needs no inline read of a variable: the runner itself.
+    if (n->run(cx, n, WANT_NOTHING, &v)) ReleaseValue(v);
     ReleaseKeepAlive(mark);
     return !cx.frame->status;
 }
@@ -232,16 +233,26 @@ Flow Switch(RunContext& cx, const Statement* s) {
 // Statements other than expressions, out of line: the commonest statement,
 // an expression, is run where the list is walked, without this switch's
 // register saves.
+// Each kind's runner stays a function of its own, so that this dispatch is
+// a jump and a block's statements run without the loops' register saves.
+[[gnu::noinline]] Flow Return(RunContext& cx, const Statement* s);
+[[gnu::noinline]] Flow While(RunContext& cx, const Statement* s);
+[[gnu::noinline]] Flow Do(RunContext& cx, const Statement* s);
+[[gnu::noinline]] Flow For(RunContext& cx, const Statement* s);
+[[gnu::noinline]] Flow Switch(RunContext& cx, const Statement* s);
+[[gnu::noinline]] Flow RunStatements(RunContext& cx, const Statement* s);
+[[gnu::noinline]] Flow If(RunContext& cx, const Statement* s) {
+    bool truth = false;
+    if (!Condition(cx, s->expression, &truth)) return FLOW_STOP;
+    if (truth) return RunOne(cx, s->body);
+    return s->other ? RunOne(cx, s->other) : FLOW_NEXT;
+}
+
 [[gnu::noinline]] Flow RunOther(RunContext& cx, const Statement* s) {
     switch (s->kind) {
     case STMT_EMPTY: return FLOW_NEXT;
     case STMT_BLOCK: return RunStatements(cx, s->body);
-    case STMT_IF: {
-        bool truth = false;
-        if (!Condition(cx, s->expression, &truth)) return FLOW_STOP;
-        if (truth) return RunOne(cx, s->body);
-        return s->other ? RunOne(cx, s->other) : FLOW_NEXT;
-    }
+    case STMT_IF: return If(cx, s);
     case STMT_WHILE: return While(cx, s);
     case STMT_DO: return Do(cx, s);
     case STMT_FOR: return For(cx, s);
