@@ -44,17 +44,17 @@ inline VarRef* ExistingVariable(const RunContext& cx, const Node* n) {
     return index < cx.argCount ? cx.argRefs[index] : nullptr;
 }
 
-// An index that is an integer constant or an integer variable, read
-// without evaluating a node; false (nothing raised) for any other.
-inline bool QuickIndex(const RunContext& cx, const Node* index, int32_t* i) {
+// An index that is an integer constant, or has a numeric fast path (a
+// number variable, a tree of them), read without evaluating a node; false
+// (nothing raised, nothing changed) for any other.
+inline bool QuickIndex(RunContext& cx, const Node* index, int32_t* i) {
     if (index->immediate == 1) {
         *i = index->integer;
         return true;
     }
-    if (index->kind != NODE_LOCAL && index->kind != NODE_GLOBAL) return false;
-    const VarRef* r = ExistingVariable(cx, index);
-    if (!r || (r->flags & REF_ELEMENT) || r->block->type != KRO_INT || r->block->dims) return false;
-    *i = r->block->value.l;
+    Value v;
+    if (!index->quick || !index->quick(cx, index, &v)) return false;
+    *i = v.tag == VAL_INT ? v.l : DoubleToLong(v.f);
     return true;
 }
 
@@ -261,7 +261,7 @@ int FormOf(const Node* index) {
 }
 
 template <int FORM>
-inline bool QuickIndexAs(const RunContext& cx, const Node* index, int32_t* i) {
+inline bool QuickIndexAs(RunContext& cx, const Node* index, int32_t* i) {
     if constexpr (FORM == FORM_SLOT) {
         uint32_t slot = static_cast<uint32_t>(index->slot);
         if (slot >= cx.localCount) return false;
@@ -279,7 +279,7 @@ inline bool QuickIndexAs(const RunContext& cx, const Node* index, int32_t* i) {
 // constants or integer variables. Nothing is made or raised, so when this
 // fails the general path starts from the beginning.
 template <int DEPTH, int FIRST, int SECOND>
-inline bool QuickPlan(const RunContext& cx, const Node* n, VarRef** array, int32_t* i,
+inline bool QuickPlan(RunContext& cx, const Node* n, VarRef** array, int32_t* i,
                       int32_t* k) {
     const Node* variable = DEPTH == 1 ? n->left : n->left->left;
     *array = ExistingVariable(cx, variable);
@@ -317,19 +317,26 @@ template <int DEPTH>
     return PlanGeneral(cx, n, plan, out);
 }
 
+// The numeric fast path of a[i] / a[i][k] on a variable: a number element
+// inside the span, else false with nothing made, grown or raised.
+template <int DEPTH, int FIRST, int SECOND>
+bool QuickElement(RunContext& cx, const Node* n, Value* out) {
+    VarRef* array;
+    int32_t i, k = 0;
+    if (!QuickPlan<DEPTH, FIRST, SECOND>(cx, n, &array, &i, &k)) return false;
+    int type;
+    void* p = QuickPlace<DEPTH>(array, i, k, &type);
+    if (!p) return false;
+    *out = LoadPlace(p, type);
+    return true;
+}
+
 // a[i] / a[i][k] on a variable, chosen when the function is compiled.
 template <int DEPTH, int FIRST, int SECOND>
 bool IndexVariable(RunContext& cx, const Node* n, Want want, Value* out) {
-    VarRef* array;
-    int32_t i, k = 0;
-    if (want == WANT_VALUE && QuickPlan<DEPTH, FIRST, SECOND>(cx, n, &array, &i, &k)) {
-        int type;
-        void* p = QuickPlace<DEPTH>(array, i, k, &type);
-        if (p) {
-            *out = LoadPlace(p, type);
-            return true;
-        }
-    }
+    if (want == WANT_VALUE && !(n->flags & NODE_QUICK_TRIED) &&
+        QuickElement<DEPTH, FIRST, SECOND>(cx, n, out))
+        return true;
     return IndexPlanned<DEPTH>(cx, n, want, out);
 }
 
@@ -450,7 +457,7 @@ namespace {
 
 // The runner of index node n by its depth and the forms of its indexes.
 template <template <int, int, int> class Runner>
-NodeRunner ChooseRunner(const Node* n) {
+auto ChooseRunner(const Node* n) -> decltype(Runner<1, FORM_ANY, FORM_ANY>::run) {
     switch (PlanDepth(n)) {
     case 1:
         return FormOf(n->right) == FORM_SLOT ? Runner<1, FORM_SLOT, FORM_ANY>::run
@@ -471,6 +478,10 @@ struct ReadRunner {
     static constexpr NodeRunner run = IndexVariable<DEPTH, FIRST, SECOND>;
 };
 template <int DEPTH, int FIRST, int SECOND>
+struct QuickReadRunner {
+    static constexpr QuickRunner run = QuickElement<DEPTH, FIRST, SECOND>;
+};
+template <int DEPTH, int FIRST, int SECOND>
 struct AssignRunner {
     static constexpr NodeRunner run = AssignElement<DEPTH, FIRST, SECOND>;
 };
@@ -487,3 +498,5 @@ NodeRunner ElementAssignRunner(const Node* n) {
     if (target->kind != NODE_INDEX || (n->right->flags & NODE_HAS_EFFECTS)) return nullptr;
     return ChooseRunner<AssignRunner>(target);
 }
+
+QuickRunner IndexQuick(const Node* n) { return ChooseRunner<QuickReadRunner>(n); }

@@ -150,6 +150,7 @@ QuickRunner ChooseQuick(const Node* n) {
     case NODE_BINARY:
         if ((n->flags & NODE_HAS_EFFECTS) || !n->left->quick || !n->right->quick) return nullptr;
         return BinaryQuick(n->code, ShapeOf(n->left), ShapeOf(n->right));
+    case NODE_INDEX: return IndexQuick(n);
     default: return nullptr;
     }
 }
