@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "eval/compiled.h"
+#include "eval/run_compiled.h"
 #include "eval/expressions.h"
 #include "frontend/functiontable.h"
 #include "eval/interpreter.h"
@@ -176,14 +177,6 @@ void RunBody(Interpreter* frame, FunctionRecord* record) {
     if (locals != inlineLocals) free(locals);
 }
 
-// Holders are 15 bits: a variable passed down a deep recursion stops
-// counting at the top instead of spilling into the element flag.
-bool RaiseHolders(VarRef* ref) {
-    if (Holders(ref) == REF_HOLDERS) return false;
-    ref->flags++;
-    return true;
-}
-
 // A borrowed result may live inside an argument that the caller's argument
 // list is about to free: then the caller gets its own hold on the block.
 void SecureBorrowedResult(OperandStack* args) {
@@ -200,6 +193,13 @@ void SecureBorrowedResult(OperandStack* args) {
     held->block->refCount++;
     RemoveItems(args, 1, 1);
     PushOwnedRef(args, held);
+}
+
+// An error or exit request of the callee becomes the caller's.
+void PassStatus(Interpreter* caller, const Interpreter* frame) {
+    int s = frame->status & STATUS_MASK;
+    if (s == STATUS_EXIT) RequestExit(caller, frame->exitCode);
+    else if (s) caller->status = static_cast<int16_t>(s);
 }
 
 bool PassArgument(Interpreter* frame, OperandStack* args, OperandStack* one, bool forceCopy,
@@ -365,9 +365,7 @@ bool CallFunctionFor(Interpreter* caller, FunctionRecord* record, OperandStack* 
     frame->argRefs = refs;
     if (record->kind == FUNCTION_SCRIPT) RunBody(frame, record);
     else Libraries()->call(frame, record->entry, record->libraryData);
-    int s = frame->status & STATUS_MASK;
-    if (s == STATUS_EXIT) RequestExit(caller, frame->exitCode);
-    else if (s) caller->status = static_cast<int16_t>(s);
+    PassStatus(caller, frame);
     for (uint32_t k = 0; k < count; k++)
         if (raised[k]) refs[k]->flags--;
     bool hasResult = frame->result != nullptr;
@@ -384,6 +382,40 @@ bool CallFunctionFor(Interpreter* caller, FunctionRecord* record, OperandStack* 
     DestroyInterpreter(frame);
     ReleaseFrame(frame);
     return hasResult || (immediate && immediate->kind);
+}
+
+VarRef* CallScript(Interpreter* caller, FunctionRecord* record, VarRef** refs, uint32_t count,
+                   ImmediateResult* immediate) {
+    Interpreter* frame = AcquireFrame();
+    InitCallFrame(frame, caller, record, nullptr, count);
+    frame->immediateResult = immediate;
+    frame->argRefs = refs;
+    // A compiled body runs here, without RunBody's steps for first calls
+    // and the walk: one frame of the machine stack less per call.
+    const CompiledFunction* code = record->compiled;
+    uint32_t localCount = static_cast<uint32_t>(record->nameCount - record->paramCount);
+    if (code && localCount <= kInlineSlots) {
+        VarRef* locals[kInlineSlots];
+        for (uint32_t i = 0; i < localCount; i++) locals[i] = nullptr;
+        frame->locals = locals;
+        RunContext cx{frame, locals, localCount, refs, count};
+        RunCompiledBody(cx, code);
+        for (uint32_t i = 0; i < localCount; i++)
+            if (locals[i]) FreeVar(locals[i]);
+        frame->locals = nullptr;
+    } else {
+        RunBody(frame, record);
+    }
+    PassStatus(caller, frame);
+    VarRef* result = frame->result;
+    // A script body hands its result over (a return copies or moves it), so
+    // nothing of the callee's arguments can be lent out through it.
+    frame->result = nullptr;
+    frame->argRefs = nullptr;
+    // All that DestroyInterpreter does for a frame that owns nothing.
+    if (caller->child == frame) caller->child = nullptr;
+    ReleaseFrame(frame);
+    return result;
 }
 
 bool ResolveCall(Interpreter* frame, Token* call) {

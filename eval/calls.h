@@ -2,6 +2,7 @@
 // passing, the call frame, first-call preparation and local slots.
 #pragma once
 #include <cstdint>
+#include "values/datablock.h"
 
 struct Interpreter;
 struct OperandStack;
@@ -21,6 +22,21 @@ struct ImmediateResult;
 bool CallFunctionFor(Interpreter* caller, FunctionRecord* record, OperandStack* args,
                      uint32_t count, ImmediateResult* immediate);
 bool PrepareFunction(FunctionRecord* record, Interpreter* frame);
+// A script function called with its arguments already in order in `refs`
+// (each held by the caller for the whole call, holders raised): the direct
+// path of compiled callers, with no argument stack. Returns the handed
+// result, or null for none or for a number put in `*immediate`.
+VarRef* CallScript(Interpreter* caller, FunctionRecord* record, VarRef** refs, uint32_t count,
+                   ImmediateResult* immediate);
+// Marks a variable as held by one more call frame (an lvalue there). Holders
+// are 15 bits: a variable passed down a deep recursion stops counting at the
+// top (false, left as it is) instead of spilling into the element flag.
+inline bool RaiseHolders(VarRef* ref) {
+    if (Holders(ref) == REF_HOLDERS) return false;
+    ref->flags++;
+    return true;
+}
+
 // A resolved call token met in an expression: evaluates the arguments, calls,
 // and pushes the value (an undefined temporary for a void call) on `stack`.
 bool EvaluateCall(Interpreter* frame, OperandStack* stack, Token* call);

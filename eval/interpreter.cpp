@@ -12,8 +12,6 @@
 
 namespace {
 
-uint64_t lastSerial = 0;
-
 VarList* NewVarList(VarList* parent) {
     VarList* list = static_cast<VarList*>(CheckedCalloc(1, sizeof(VarList)));
     InitVarList(list, parent);
@@ -49,7 +47,7 @@ Interpreter* CreateRootInterpreter() {
     Interpreter* root = static_cast<Interpreter*>(CheckedCalloc(1, sizeof(Interpreter)));
     root->owns = OWNS_ALL;
     root->status = STATUS_RUNNING;
-    root->serial = ++lastSerial;
+    root->serial = ++lastFrameSerial;
     root->environment = CreateEnvironmentList();
     root->macros = CreateMacroTable(nullptr);
     root->globals = NewVarList(nullptr);
@@ -60,32 +58,24 @@ Interpreter* CreateRootInterpreter() {
 
 void InitFrame(Interpreter* record, Interpreter* parent, FunctionRecord* function,
                OperandStack* args, uint32_t argCount, uint8_t owns) {
-    record->child = nullptr;
-    record->parent = parent;
-    record->function = function;
-    record->args = args;
-    record->argCount = argCount;
-    record->argRefs = nullptr;
-    record->immediateResult = nullptr;
-    record->result = nullptr;
-    record->resultMode = RESULT_HANDED;
-    record->locals = nullptr;
-    record->status = STATUS_RUNNING;
-    record->exitCode = 0;
-    record->libraryData = nullptr;
-    record->serial = ++lastSerial;
-    record->depth = parent ? parent->depth + 1 : 0;
     if (parent) {
-        record->macros = parent->macros;
-        record->globals = parent->globals;
-        record->environment = parent->environment;
-        record->functions = parent->functions;
-        record->libraries = parent->libraries;
-        record->exitList = parent->exitList;
-        record->position = parent->position;
-        record->sourceName = parent->sourceName;
-        record->sourceLine = parent->sourceLine;
-        parent->child = record;
+        InitCallFrame(record, parent, function, args, argCount);
+    } else {
+        record->child = nullptr;
+        record->parent = nullptr;
+        record->function = function;
+        record->args = args;
+        record->argCount = argCount;
+        record->argRefs = nullptr;
+        record->immediateResult = nullptr;
+        record->result = nullptr;
+        record->resultMode = RESULT_HANDED;
+        record->locals = nullptr;
+        record->status = STATUS_RUNNING;
+        record->exitCode = 0;
+        record->libraryData = nullptr;
+        record->serial = ++lastFrameSerial;
+        record->depth = 0;
     }
     record->owns = owns;
     if (owns & OWNS_MACROS) record->macros = CreateMacroTable(parent ? parent->macros : nullptr);

@@ -5,6 +5,41 @@
 Interpreter* CreateRootInterpreter();
 void InitFrame(Interpreter* record, Interpreter* parent, FunctionRecord* function,
                OperandStack* args, uint32_t argCount, uint8_t owns);
+
+// Serials of instances and frames, unique for the process's life.
+inline uint64_t lastFrameSerial = 0;
+
+// What InitFrame does for a call frame that owns nothing, inline: a script
+// call pays for these stores on every call.
+inline void InitCallFrame(Interpreter* record, Interpreter* parent, FunctionRecord* function,
+                          OperandStack* args, uint32_t argCount) {
+    record->macros = parent->macros;
+    record->globals = parent->globals;
+    record->environment = parent->environment;
+    record->functions = parent->functions;
+    record->libraries = parent->libraries;
+    record->exitList = parent->exitList;
+    record->position = parent->position;
+    record->sourceName = parent->sourceName;
+    record->sourceLine = parent->sourceLine;
+    record->parent = parent;
+    record->child = nullptr;
+    record->owns = 0;
+    record->resultMode = RESULT_HANDED;
+    record->args = args;
+    record->argCount = argCount;
+    record->function = function;
+    record->result = nullptr;
+    record->locals = nullptr;
+    record->status = STATUS_RUNNING;
+    record->exitCode = 0;
+    record->libraryData = nullptr;
+    record->depth = parent->depth + 1;
+    record->serial = ++lastFrameSerial;
+    record->argRefs = nullptr;
+    record->immediateResult = nullptr;
+    parent->child = record;
+}
 void DestroyInterpreter(Interpreter* record);
 void RequestExit(Interpreter* interp, int32_t code);
 // Argument words handed over as they stand (the process's own argv, a spawn

@@ -1,6 +1,7 @@
 // Calls in compiled expressions: arguments evaluated and passed as the
 // walk passes them, and a number result taken back as an immediate.
 #include "eval/run_compiled.h"
+#include <cstring>
 #include "eval/run_shared.h"
 #include "eval/calls.h"
 #include "eval/expressions.h"
@@ -37,12 +38,182 @@ bool PassArgument(RunContext& cx, OperandStack* args, const Node* arg, Value& v,
     return true;
 }
 
+// Script calls with up to this many arguments take the direct path; the
+// rare longer lists go through the argument stack.
+constexpr uint32_t kDirectArguments = 16;
+
+// Number arguments (computed values, constants, `=x` of a number) go to the
+// callee in cells of their own, as fresh temporaries would, but a cell the
+// callee left a plain number scalar is kept for the next call instead of
+// going back to the pools: a call with number arguments allocates nothing.
+// Off under AddressSanitizer, where each cell is its own allocation.
+constexpr uint32_t kSpareCells = 64;
+VarRef* spareCells[kSpareCells];
+uint32_t spareCellCount = 0;
+
+// A cell holding the number, already held by the callee (an lvalue there,
+// as a temporary argument is once its holders are raised).
+inline VarRef* NumberCell(const Value& v) {
+    VarRef* ref;
+    if (ZINTU_STACK_POOLED && spareCellCount) {
+        ref = spareCells[--spareCellCount];
+    } else {
+        ref = AllocVarRef();
+        NewVar(ref, KRO_INT, 0);
+    }
+    DataBlock* b = ref->block;
+    if (v.tag == VAL_INT) {
+        b->type = KRO_INT;
+        b->value.storage = nullptr;  // the bytes above the integer stay zero
+        b->value.l = v.l;
+    } else {
+        b->type = KRO_FLOAT;
+        b->value.f = v.f;
+    }
+    b->elemSize = ElementSize[b->type];
+    ref->flags = 1;
+    return ref;
+}
+
+// The callee may have made its parameter anything (a text, an array, a
+// structure, shared with a variable): only a plain number scalar that
+// nothing else holds is kept, and it is then all a fresh cell would be
+// (the array fields of a block stay zero while it has no dimensions).
+inline void GiveBackCell(VarRef* ref) {
+    const DataBlock* b = ref->block;
+    ref->flags = 0;
+    if (ZINTU_STACK_POOLED && spareCellCount < kSpareCells && b->refCount == 1 &&
+        b->dims == 0 && (b->type == KRO_INT || b->type == KRO_FLOAT) && !b->parents &&
+        ref->index == 0 && !ref->inMember && !ref->literal) {
+        spareCells[spareCellCount++] = ref;
+        return;
+    }
+    FreeVar(ref);
+}
+
+// The arguments of one direct call and what each owns; bit k of a mask
+// stands for argument k.
+struct DirectArguments {
+    VarRef* refs[kDirectArguments];
+    Value owned[kDirectArguments];  // what an owned argument gives up after the call
+    uint32_t count;
+    uint32_t cells;    // number cells
+    uint32_t items;    // owned copies or temporaries
+    uint32_t raised;   // arguments whose holders were raised
+};
+
+// Gives up the arguments after the call (or a failed evaluation of them).
+void DropArguments(DirectArguments& a) {
+    uint32_t count = a.count;
+    uint32_t cells = a.cells;
+    uint32_t raised = a.raised;
+    for (uint32_t k = 0; k < count; k++) {
+        uint32_t bit = 1u << k;
+        if (cells & bit) {
+            GiveBackCell(a.refs[k]);
+            continue;
+        }
+        if (raised & bit) a.refs[k]->flags--;
+        if (a.items & bit) ReleaseValue(a.owned[k]);
+    }
+}
+
+// As PassArgument for a script callee (which lends no literal): the same
+// references and copies, with numbers in cells instead of stack items.
+bool PassDirect(RunContext& cx, DirectArguments& a, const Node* arg, Value& v) {
+    uint32_t k = a.count;
+    Value number;
+    if (IsImmediate(v)) {
+        a.refs[k] = NumberCell(v);
+        a.cells |= 1u << k;
+        a.count = k + 1;
+        return true;
+    }
+    VarRef* ref = RefOf(v);
+    bool forceCopy = arg->flags & NODE_FORCE_COPY;
+    bool fresh = v.tag == VAL_ITEM && v.kind == ITEM_OWNED && ref->flags == 0 && !ref->literal;
+    if ((forceCopy || !IsLvalue(ref)) && !fresh) {
+        // The copy of a number scalar is a fresh number: a cell holds it.
+        if (!ref->literal && LoadScalar(ref, &number)) {
+            ReleaseValue(v);
+            a.refs[k] = NumberCell(number);
+            a.cells |= 1u << k;
+            a.count = k + 1;
+            return true;
+        }
+        bool constant = v.tag == VAL_ITEM && v.kind == ITEM_BORROWED && ref->flags == 0;
+        VarRef* copy = CopyForPassing(cx.frame, ref, constant);
+        ReleaseValue(v);
+        if (!copy) return false;
+        v = ItemValue(NewCell(TK_VALUE, copy), ITEM_OWNED);
+        ref = copy;
+    }
+    a.refs[k] = ref;
+    if (v.tag == VAL_ITEM && v.kind != ITEM_BORROWED) {
+        a.owned[k] = v;
+        a.items |= 1u << k;
+    }
+    a.count = k + 1;
+    return true;
+}
+
+// A script function called from compiled code: arguments evaluated straight
+// into a reference array, no argument or result stack, a number result taken
+// as an immediate.
+bool CallScriptOf(RunContext& cx, const Node* n, FunctionRecord* callee, Value* out) {
+    Interpreter* f = cx.frame;
+    DirectArguments a;
+    a.count = a.cells = a.items = a.raised = 0;
+    uint32_t count = n->argCount;
+    for (uint32_t k = 0; k < count; k++) {
+        Value v;
+        if (!Evaluate(cx, n->args[k], WANT_ITEM, &v)) {
+            DropArguments(a);
+            RuntimeError(f, MSG_1501, static_cast<int>(k + 1));
+            return false;
+        }
+        if (!PassDirect(cx, a, n->args[k], v)) {
+            DropArguments(a);
+            return false;
+        }
+    }
+    f->position = n->at;
+    // Raised once all are evaluated, as the walk's call does. Cells are
+    // made held already.
+    uint32_t raised = 0;
+    for (uint32_t k = 0; k < count; k++)
+        if (!(a.cells & (1u << k)) && RaiseHolders(a.refs[k])) raised |= 1u << k;
+    a.raised = raised;
+    ImmediateResult number{0, 0, 0.0};
+    VarRef* result = CallScript(f, callee, a.refs, count, &number);
+    DropArguments(a);
+    if (f->status) {
+        if (result) FreeVar(result);
+        return false;
+    }
+    if (number.kind) {
+        *out = number.kind == 1 ? IntValue(number.integer) : FloatValue(number.number);
+        return true;
+    }
+    if (!result) {
+        // A void call's value: an undefined temporary, as the walk has it.
+        result = AllocVarRef();
+        NewVar(result, KRO_UNKNOWN, 0);
+    }
+    *out = ItemValue(NewCell(TK_VALUE, result), ITEM_OWNED);
+    Settle(*out);
+    return true;
+}
+
 } // namespace
 
 bool CallOf(RunContext& cx, const Node* n, Want, Value* out) {
     Interpreter* f = cx.frame;
     f->position = n->token;
-    if (!ResolveCall(f, n->token)) return false;
+    if (n->token->code != TK_CALL && !ResolveCall(f, n->token)) return false;
+    FunctionRecord* callee = n->token->operand.function;
+    if (callee->kind == FUNCTION_SCRIPT && n->argCount <= kDirectArguments)
+        return CallScriptOf(cx, n, callee, out);
     OperandStack args;
     InitStack(&args);
     for (uint32_t k = 0; k < n->argCount; k++) {

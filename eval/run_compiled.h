@@ -16,6 +16,10 @@ struct RunContext {
     uint32_t argCount;   // 0 when the arguments are not in argRefs
 };
 
+// RunCompiled with the context already made by the caller (the direct path
+// of script calls, which sets up the frame's locals itself).
+void RunCompiledBody(RunContext& cx, const CompiledFunction* code);
+
 // False after a raised error (or an exit request); *out is then unset.
 // Locals, parameters and number constants, the commonest operands, are
 // read here without a call.

@@ -293,6 +293,10 @@ void RunCompiled(Interpreter* frame, const CompiledFunction* code) {
                                                           frame->function->paramCount)
                                   : 0u,
                   frame->argRefs, frame->argRefs ? frame->argCount : 0u};
-    if (!CheckStackSpace(frame)) return;
+    RunCompiledBody(cx, code);
+}
+
+void RunCompiledBody(RunContext& cx, const CompiledFunction* code) {
+    if (!CheckStackSpace(cx.frame)) return;
     RunStatements(cx, code->body);
 }

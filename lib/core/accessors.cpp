@@ -19,11 +19,12 @@ const char* FunctionName(const Interpreter* frame) {
 }
 
 VarRef* GetArgRaw(Interpreter* frame, uint32_t index) {
-    if (index >= frame->argCount || !frame->args) {
+    if (index >= frame->argCount || (!frame->args && !frame->argRefs)) {
         ReportError(frame, MSG_1404, static_cast<int>(index) + 1, FunctionName(frame));
         return nullptr;
     }
-    // The call keeps the arguments in order while the handler runs.
+    // A running call keeps its arguments in order; a script function called
+    // from compiled code has no argument stack at all (va_arg reads those).
     if (frame->argRefs) return frame->argRefs[index];
     // Argument 0 was pushed first: argument i of n is item n - i from the top.
     return ItemRef(ItemAt(frame->args, frame->argCount - index));
