@@ -451,6 +451,7 @@ bool GeneralStep(RunContext& cx, const Node* n, Want want, Value* out) {
 
 void BindRunner(Node* n) {
     NodeRunner update = QuickUpdateRunner(n);
+    if (!update) update = ElementStepRunner(n);
     if (update) {
         n->run = update;
         return;
