@@ -23,7 +23,7 @@ void RunCompiledBody(RunContext& cx, const CompiledFunction* code);
 // False after a raised error (or an exit request); *out is then unset.
 // Locals, parameters and number constants, the commonest operands, are
 // read here without a call.
-inline bool Evaluate(RunContext& cx, const Node* n, Want want, Value* out) {
+[[gnu::always_inline]] inline bool Evaluate(RunContext& cx, const Node* n, Want want, Value* out) {
     if (n->kind == NODE_LOCAL) {
         int32_t slot = n->slot;
         VarRef* r = nullptr;

@@ -222,7 +222,7 @@ bool BinaryOp(RunContext& cx, const Node* n, Want, Value* out) {
             return true;
         }
     }
-    ReadNow(a);
+    if (!IsImmediate(a)) ReadNow(a);
     if (ImmediateOp<CODE>(a, b, out)) return true;
     return ApplyGeneral(cx, n, &a, b, out);
 }
@@ -451,6 +451,7 @@ bool GeneralStep(RunContext& cx, const Node* n, Want want, Value* out) {
 
 void BindRunner(Node* n) {
     NodeRunner update = QuickUpdateRunner(n);
+    if (!update) update = ElementStepRunner(n);
     if (update) {
         n->run = update;
         return;

@@ -379,10 +379,13 @@ template <int DEPTH, int FIRST, int SECOND>
     if (!QuickValue(cx, n->right, &v)) return false;
     int type;
     void* p = IsImmediate(v) ? QuickPlace<DEPTH>(array, i, k, &type) : nullptr;
-    if (p && n->code == TK_ASSIGN) {
-        StoreInto(p, type, v);
-        *out = LoadPlace(p, type);
-        return true;
+    if (p) {
+        Value r = v;
+        if (n->code == TK_ASSIGN || ImmediateBinary(n->code, LoadPlace(p, type), v, &r)) {
+            StoreInto(p, type, r);
+            *out = LoadPlace(p, type);
+            return true;
+        }
     }
     IndexPlan plan;
     plan.array = array;
@@ -419,6 +422,33 @@ bool AssignElement(RunContext& cx, const Node* n, Want want, Value* out) {
         }
     }
     return AssignElementRest<DEPTH, FIRST, SECOND>(cx, n, want, out);
+}
+
+// `a[i]++`, `--a[i][k]` and the like on a number element inside the span,
+// in place, giving what the general step gives: the value before (postfix)
+// or after (prefix) as an immediate. Anything else steps by the general
+// runner, which makes the element (growing the array) first.
+template <int STEP, bool POSTFIX, int DEPTH, int FIRST, int SECOND>
+bool StepElement(RunContext& cx, const Node* n, Want want, Value* out) {
+    VarRef* array;
+    int32_t i, k = 0;
+    int type;
+    void* p = QuickPlan<DEPTH, FIRST, SECOND>(cx, n->left, &array, &i, &k)
+                  ? QuickPlace<DEPTH>(array, i, k, &type)
+                  : nullptr;
+    if (!p) return GeneralStep(cx, n, want, out);
+    if (type == KRO_INT) {
+        int32_t* slot = static_cast<int32_t*>(p);
+        int32_t before = *slot;
+        *slot = int32_t(uint32_t(before) + uint32_t(STEP));
+        *out = IntValue(POSTFIX ? before : *slot);
+    } else {
+        double* slot = static_cast<double*>(p);
+        double before = *slot;
+        *slot += STEP;
+        *out = FloatValue(POSTFIX ? before : *slot);
+    }
+    return true;
 }
 
 } // namespace
@@ -481,6 +511,13 @@ template <int DEPTH, int FIRST, int SECOND>
 struct QuickReadRunner {
     static constexpr QuickRunner run = QuickElement<DEPTH, FIRST, SECOND>;
 };
+template <int STEP, bool POSTFIX>
+struct StepRunner {
+    template <int DEPTH, int FIRST, int SECOND>
+    struct For {
+        static constexpr NodeRunner run = StepElement<STEP, POSTFIX, DEPTH, FIRST, SECOND>;
+    };
+};
 template <int DEPTH, int FIRST, int SECOND>
 struct AssignRunner {
     static constexpr NodeRunner run = AssignElement<DEPTH, FIRST, SECOND>;
@@ -500,3 +537,16 @@ NodeRunner ElementAssignRunner(const Node* n) {
 }
 
 QuickRunner IndexQuick(const Node* n) { return ChooseRunner<QuickReadRunner>(n); }
+
+NodeRunner ElementStepRunner(const Node* n) {
+    bool step = (n->kind == NODE_PREFIX || n->kind == NODE_POSTFIX) &&
+                (n->code == TK_INC || n->code == TK_DEC);
+    if (!step || n->left->kind != NODE_INDEX) return nullptr;
+    bool postfix = n->kind == NODE_POSTFIX;
+    if (n->code == TK_INC) {
+        return postfix ? ChooseRunner<StepRunner<1, true>::For>(n->left)
+                       : ChooseRunner<StepRunner<1, false>::For>(n->left);
+    }
+    return postfix ? ChooseRunner<StepRunner<-1, true>::For>(n->left)
+                   : ChooseRunner<StepRunner<-1, false>::For>(n->left);
+}

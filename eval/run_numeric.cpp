@@ -11,13 +11,23 @@
 namespace {
 
 // The shapes an operand's read is specialised for.
-enum Shape { SHAPE_INT, SHAPE_LOCAL, SHAPE_TREE };
+enum Shape { SHAPE_INT, SHAPE_LOCAL, SHAPE_PARAMETER, SHAPE_TREE };
+
+// A parameter may stand for an element passed by reference.
+[[gnu::always_inline]] inline bool QuickParameter(RunContext& cx, const Node* n, Value* out) {
+    uint32_t index = static_cast<uint32_t>(-(n->slot + 1));
+    if (index >= cx.argCount) return false;
+    VarRef* r = cx.argRefs[index];
+    return !(r->flags & REF_ELEMENT) && QuickScalar(r->block, out);
+}
 
 template <int S>
-inline bool Operand(RunContext& cx, const Node* n, Value* v) {
+[[gnu::always_inline]] inline bool Operand(RunContext& cx, const Node* n, Value* v) {
     if constexpr (S == SHAPE_INT) {
         *v = IntValue(n->integer);
         return true;
+    } else if constexpr (S == SHAPE_PARAMETER) {
+        return QuickParameter(cx, n, v);
     } else if constexpr (S == SHAPE_LOCAL) {
         // Locals are never element references: the block alone decides.
         uint32_t slot = static_cast<uint32_t>(n->slot);
@@ -42,15 +52,12 @@ bool QuickBinary(RunContext& cx, const Node* n, Value* out) {
     return FloatOp<CODE>(AsFloat(a), AsFloat(b), out);
 }
 
-bool QuickParameter(RunContext& cx, const Node* n, Value* out) {
-    uint32_t index = static_cast<uint32_t>(-(n->slot + 1));
-    if (index >= cx.argCount) return false;
-    VarRef* r = cx.argRefs[index];
-    return !(r->flags & REF_ELEMENT) && QuickScalar(r->block, out);
-}
-
 bool QuickLocal(RunContext& cx, const Node* n, Value* out) {
     return Operand<SHAPE_LOCAL>(cx, n, out);
+}
+
+bool QuickParameterRead(RunContext& cx, const Node* n, Value* out) {
+    return QuickParameter(cx, n, out);
 }
 
 bool QuickGlobal(RunContext&, const Node* n, Value* out) {
@@ -86,7 +93,7 @@ bool QuickPrefix(RunContext& cx, const Node* n, Value* out) {
 
 int ShapeOf(const Node* n) {
     if (n->kind == NODE_CONSTANT && n->immediate == 1) return SHAPE_INT;
-    if (n->kind == NODE_LOCAL && n->slot >= 0) return SHAPE_LOCAL;
+    if (n->kind == NODE_LOCAL) return n->slot >= 0 ? SHAPE_LOCAL : SHAPE_PARAMETER;
     return SHAPE_TREE;
 }
 
@@ -95,6 +102,7 @@ QuickRunner ForRight(int rs) {
     switch (rs) {
     case SHAPE_INT: return QuickBinary<CODE, LS, SHAPE_INT>;
     case SHAPE_LOCAL: return QuickBinary<CODE, LS, SHAPE_LOCAL>;
+    case SHAPE_PARAMETER: return QuickBinary<CODE, LS, SHAPE_PARAMETER>;
     default: return QuickBinary<CODE, LS, SHAPE_TREE>;
     }
 }
@@ -104,6 +112,7 @@ QuickRunner ForShapes(int ls, int rs) {
     switch (ls) {
     case SHAPE_INT: return ForRight<CODE, SHAPE_INT>(rs);
     case SHAPE_LOCAL: return ForRight<CODE, SHAPE_LOCAL>(rs);
+    case SHAPE_PARAMETER: return ForRight<CODE, SHAPE_PARAMETER>(rs);
     default: return ForRight<CODE, SHAPE_TREE>(rs);
     }
 }
@@ -133,7 +142,7 @@ QuickRunner BinaryQuick(int code, int ls, int rs) {
 QuickRunner ChooseQuick(const Node* n) {
     switch (n->kind) {
     case NODE_CONSTANT: return n->immediate ? QuickConstant : nullptr;
-    case NODE_LOCAL: return n->slot >= 0 ? QuickLocal : QuickParameter;
+    case NODE_LOCAL: return n->slot >= 0 ? QuickLocal : QuickParameterRead;
     case NODE_GLOBAL: return n->token->operand.ref ? QuickGlobal : nullptr;
     case NODE_PREFIX:
         if (n->code == TK_INC || n->code == TK_DEC || !n->left->quick) return nullptr;
@@ -238,6 +247,7 @@ NodeRunner CompoundFor(int rs) {
     switch (rs) {
     case SHAPE_INT: return QuickCompound<CODE, T, SHAPE_INT>;
     case SHAPE_LOCAL: return QuickCompound<CODE, T, SHAPE_LOCAL>;
+    case SHAPE_PARAMETER: return QuickCompound<CODE, T, SHAPE_PARAMETER>;
     default: return QuickCompound<CODE, T, SHAPE_TREE>;
     }
 }

@@ -40,6 +40,8 @@ bool AssignNode(RunContext& cx, const Node* n, Want want, Value* out);
 // variable, and assignments to them (null when the target is no such form).
 NodeRunner IndexRunner(const Node* n);
 NodeRunner ElementAssignRunner(const Node* n);
+// ++ and -- on a[i] / a[i][k] of a variable, or null.
+NodeRunner ElementStepRunner(const Node* n);
 // The numeric fast path of a[i] / a[i][k] on a variable, or null.
 QuickRunner IndexQuick(const Node* n);
 

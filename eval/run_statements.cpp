@@ -66,11 +66,12 @@ bool ReturnMoved(RunContext& cx, const Node* e) {
     VarRef* local = cx.locals[e->slot];
     if (!local || local->flags != 1 || !MovableStructure(local)) return false;
     Interpreter* f = cx.frame;
-    VarRef* result = AllocVarRef();
-    result->block = local->block;
-    VarRef fresh;
-    NewVar(&fresh, KRO_UNKNOWN, 0);
-    local->block = fresh.block;
+    // The local's own record becomes the result: nothing runs in this call
+    // after its return, and the slot left empty is not freed at its end.
+    VarRef* result = local;
+    result->index = 0;
+    result->flags = 0;
+    cx.locals[e->slot] = nullptr;
     if (f->result) FreeVar(f->result);
     f->result = result;
     f->resultMode = RESULT_HANDED;

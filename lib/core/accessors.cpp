@@ -60,7 +60,16 @@ void DropResult(Interpreter* frame) {
 void ReturnVar(Interpreter* frame, VarRef* ref, int mode) {
     DropResult(frame);
     if (frame->immediateResult) frame->immediateResult->kind = 0;
-    if (mode == RESULT_COPIED) {
+    if (mode == RESULT_COPIED && !ref->literal && IsDefinedRef(ref) && !IsScalarRef(ref)) {
+        // A copy of an array shares its elements (as assigning it to a new
+        // variable does): made directly, without shaping a block first.
+        Location at = Resolve(ref);
+        VarRef* shared = AllocVarRef();
+        shared->block = at.block;
+        shared->index = at.offset;
+        at.block->refCount++;
+        ref = shared;
+    } else if (mode == RESULT_COPIED) {
         VarRef* copy = NewVar(KRO_UNKNOWN, 0);
         if (IsDefinedRef(ref)) {
             int ok = ref->literal ? AssignText(copy, frame, ref) : Assign(copy, frame, ref);
