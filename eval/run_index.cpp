@@ -453,26 +453,44 @@ bool StepElement(RunContext& cx, const Node* n, Want want, Value* out) {
 
 } // namespace
 
-bool IndexOf(RunContext& cx, const Node* n, Want want, Value* out) {
-    IndexPlan plan;
-    if (!PlanIndex(cx, n, &plan)) return false;
-    if (plan.depth) {
-        int type;
-        void* p = want == WANT_VALUE ? PlanPlace(plan, &type) : nullptr;
-        if (p) {
-            *out = LoadPlace(p, type);
-            return true;
-        }
-        return PlanGeneral(cx, n, plan, out);
-    }
+namespace {
+
+// a[i] on any other base (a member, a call's result, a constant, an
+// element): the base first, then the index, as the walk takes them.
+bool IndexAny(RunContext& cx, const Node* n, Want want, Value* out) {
     Value base;
     if (!Evaluate(cx, n->left, WANT_ITEM, &base)) return false;
     int32_t i = 0;
-    if (!IndexNumber(cx, n, &i)) {
+    if (!IndexAt(cx, n, &i)) {
         ReleaseValue(base);
         return false;
     }
+    // A number array's element inside the span is read where it lives.
+    if (want == WANT_VALUE && base.tag >= VAL_REF) {
+        int type;
+        void* p = ElementPlace(RefOf(base), i, &type);
+        if (p) {
+            *out = LoadPlace(p, type);
+            ReleaseValue(base);
+            return true;
+        }
+    }
     return IndexGeneral(cx, n, base, i, out);
+}
+
+} // namespace
+
+bool IndexOf(RunContext& cx, const Node* n, Want want, Value* out) {
+    IndexPlan plan;
+    if (!PlanIndex(cx, n, &plan)) return false;
+    if (!plan.depth) return IndexAny(cx, n, want, out);
+    int type;
+    void* p = want == WANT_VALUE ? PlanPlace(plan, &type) : nullptr;
+    if (p) {
+        *out = LoadPlace(p, type);
+        return true;
+    }
+    return PlanGeneral(cx, n, plan, out);
 }
 
 bool AssignToPlan(RunContext& cx, const Node* n, Value* out) {
@@ -527,7 +545,7 @@ struct AssignRunner {
 
 NodeRunner IndexRunner(const Node* n) {
     NodeRunner run = ChooseRunner<ReadRunner>(n);
-    return run ? run : IndexOf;
+    return run ? run : IndexAny;
 }
 
 NodeRunner ElementAssignRunner(const Node* n) {

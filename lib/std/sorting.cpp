@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include "eval/calls.h"
 #include "frontend/errors.h"
+#include "frontend/functiontable.h"
 #include "lib/core/library.h"
 #include "lib/std/strings.h"
 #include "lib/std/utilities.h"
@@ -25,29 +26,55 @@ struct SortJob {
     VarRef* right;
 };
 
+// What the comparison gave, whether it ran as a script function or a
+// built-in: its number, or the value it produced (null for none).
+struct Answer {
+    ImmediateResult number;
+    VarRef* result;
+    bool pushed;   // the value lies on job->args
+};
+
+// A script function is called with the two references directly (no
+// argument stack), held by this call as the caller's arguments are.
+Answer Ask(SortJob* job, VarRef* left, VarRef* right) {
+    Answer answer{{0, 0, 0.0}, nullptr, false};
+    if (job->compare->kind == FUNCTION_SCRIPT) {
+        VarRef* refs[2] = {left, right};
+        bool raisedLeft = RaiseHolders(left);
+        bool raisedRight = RaiseHolders(right);
+        answer.result = CallScript(job->frame, job->compare, refs, 2, &answer.number);
+        if (raisedRight) right->flags--;
+        if (raisedLeft) left->flags--;
+        return answer;
+    }
+    job->args.top->next->cell->operand.ref = left;
+    job->args.top->cell->operand.ref = right;
+    bool produced = CallFunctionFor(job->frame, job->compare, &job->args, 2, &answer.number);
+    answer.pushed = produced && !answer.number.kind;
+    if (answer.pushed) answer.result = ItemRef(job->args.top);
+    return answer;
+}
+
 // The function must give a defined numeric scalar; anything else raises
 // 5111 once. A number the function computes comes back without being made
 // into a value (the commonest answer, on every step of a sort).
 int32_t Compare(SortJob* job, VarRef* left, VarRef* right) {
     if (job->failed) return 0;
-    job->args.top->next->cell->operand.ref = left;
-    job->args.top->cell->operand.ref = right;
-    ImmediateResult number{0, 0, 0.0};
-    bool produced = CallFunctionFor(job->frame, job->compare, &job->args, 2, &number);
-    bool pushed = produced && !number.kind;
-    VarRef* result = pushed ? ItemRef(job->args.top) : nullptr;
+    Answer answer = Ask(job, left, right);
+    VarRef* result = answer.result;
     int32_t order = 0;
     if (job->frame->status != STATUS_RUNNING) {
         job->failed = true;
-    } else if (number.kind) {
-        order = number.kind == 1 ? number.integer : DoubleToLong(number.number);
+    } else if (answer.number.kind) {
+        order = answer.number.kind == 1 ? answer.number.integer : DoubleToLong(answer.number.number);
     } else if (result == nullptr || !IsScalarRef(result) || !IsNumeric(result)) {
         ReportError(job->frame, MSG_5111);
         job->failed = true;
     } else {
         order = GetLong(result);
     }
-    if (pushed) RemoveItems(&job->args, 1, 1);
+    if (answer.pushed) RemoveItems(&job->args, 1, 1);
+    else if (result) FreeVar(result);
     return order;
 }
 
