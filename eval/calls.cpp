@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "eval/compiled.h"
+#include "eval/run_callee.h"
 #include "eval/expressions.h"
 #include "frontend/functiontable.h"
 #include "eval/interpreter.h"
@@ -357,6 +358,11 @@ bool CallFunctionFor(Interpreter* caller, FunctionRecord* record, OperandStack* 
     DestroyInterpreter(frame);
     ReleaseFrame(frame);
     return hasResult || (immediate && immediate->kind);
+}
+
+VarRef* CallScript(Interpreter* caller, FunctionRecord* record, VarRef** refs, uint32_t count,
+                   ImmediateResult* immediate) {
+    return RunCallee(caller, record, refs, count, immediate);
 }
 
 bool ResolveCall(Interpreter* frame, Token* call) {

@@ -23,6 +23,12 @@ struct ImmediateResult;
 bool CallFunctionFor(Interpreter* caller, FunctionRecord* record, OperandStack* args,
                      uint32_t count, ImmediateResult* immediate);
 bool PrepareFunction(FunctionRecord* record, Interpreter* frame);
+// A script function called with its arguments already in order in `refs`
+// (each held by the caller for the whole call, holders raised): no argument
+// stack. Returns the handed result, or null for none or for a number put
+// in `*immediate`.
+VarRef* CallScript(Interpreter* caller, FunctionRecord* record, VarRef** refs, uint32_t count,
+                   ImmediateResult* immediate);
 // Runs a script function's body in its prepared frame: preparation and
 // compilation on the first call, then the compiled form or the walk.
 void RunBody(Interpreter* frame, FunctionRecord* record);

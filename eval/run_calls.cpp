@@ -3,6 +3,7 @@
 #include "eval/run_compiled.h"
 #include "eval/run_shared.h"
 #include "eval/calls.h"
+#include "eval/run_callee.h"
 #include "eval/expressions.h"
 #include "frontend/errors.h"
 #include "frontend/functiontable.h"
@@ -40,9 +41,6 @@ bool PassArgument(RunContext& cx, OperandStack* args, const Node* arg, Value& v,
 // Script calls with up to this many arguments take the direct path; the
 // rare longer lists go through the argument stack.
 constexpr uint32_t kDirectArguments = 16;
-// Locals of a directly called body live in the caller's machine frame up to
-// this many; a body with more goes through RunBody.
-constexpr uint32_t kDirectLocals = 16;
 
 // Number arguments (computed values, constants, `=x` of a number) go to the
 // callee in cells of their own, as fresh temporaries would, but a cell the
@@ -146,38 +144,6 @@ bool PassOther(RunContext& cx, DirectArguments& a, uint32_t k, const Node* arg, 
         a.items |= 1u << k;
     }
     return true;
-}
-
-// The callee's body in a frame of its own; returns the handed result, or
-// null for none or a number put in `*number`. A compiled body runs here,
-// without RunBody's steps for first calls and the walk.
-inline VarRef* RunCallee(Interpreter* caller, FunctionRecord* callee, VarRef** refs,
-                         uint32_t count, ImmediateResult* number) {
-    Interpreter* frame = AcquireFrame();
-    InitCallFrame(frame, caller, callee, nullptr, count);
-    frame->immediateResult = number;
-    frame->argRefs = refs;
-    const CompiledFunction* code = callee->compiled;
-    uint32_t localCount = static_cast<uint32_t>(callee->nameCount - callee->paramCount);
-    if (code && localCount <= kDirectLocals) {
-        VarRef* locals[kDirectLocals];
-        for (uint32_t i = 0; i < localCount; i++) locals[i] = nullptr;
-        frame->locals = locals;
-        RunContext inner{frame, locals, localCount, refs, count};
-        RunCompiledBody(inner, code);
-        for (uint32_t i = 0; i < localCount; i++)
-            if (locals[i]) FreeVar(locals[i]);
-    } else {
-        RunBody(frame, callee);
-    }
-    PassStatus(caller, frame);
-    // A script body hands its result over (a return copies or moves it), so
-    // nothing of the callee's arguments is lent out through it.
-    VarRef* result = frame->result;
-    // All that DestroyInterpreter does for a frame that owns nothing.
-    if (caller->child == frame) caller->child = nullptr;
-    ReleaseFrame(frame);
-    return result;
 }
 
 // A script function called from compiled code: arguments evaluated straight
