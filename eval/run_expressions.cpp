@@ -330,6 +330,52 @@ bool AssignNode(RunContext& cx, const Node* n, Want want, Value* out) {
         ReleaseValue(l);
         return false;
     }
+    return AssignEvaluated(cx, n, l, v, out);
+}
+
+namespace {
+
+// The variable a plain target names when it has been made; null otherwise.
+VarRef* MadeVariableOf(RunContext& cx, const Node* target) {
+    if (target->kind == NODE_GLOBAL) return target->token->operand.ref;
+    if (target->slot >= 0) {
+        uint32_t slot = static_cast<uint32_t>(target->slot);
+        return slot < cx.localCount ? cx.locals[slot] : nullptr;
+    }
+    uint32_t index = static_cast<uint32_t>(-(target->slot + 1));
+    return index < cx.argCount ? cx.argRefs[index] : nullptr;
+}
+
+// `variable = e` where e is more than numbers (a call, an element, a
+// member): the variable is found without a runner, and a number lands in
+// place when the variable still holds one after e has run.
+bool AssignVariable(RunContext& cx, const Node* n, Want want, Value* out) {
+    VarRef* r = MadeVariableOf(cx, n->left);
+    if (!r) return AssignNode(cx, n, want, out);
+    Value v;
+    if (!Evaluate(cx, n->right, WANT_VALUE, &v)) return false;
+    DataBlock* b = r->block;
+    if (IsImmediate(v) && (r->flags & REF_HOLDERS) && !(r->flags & REF_ELEMENT) && b->dims == 0 &&
+        !b->isText) {
+        if (b->type == KRO_INT) {
+            b->value.l = AsInt(v);
+            *out = RefValue(r);
+            return true;
+        }
+        if (b->type == KRO_FLOAT) {
+            b->value.f = AsFloat(v);
+            *out = RefValue(r);
+            return true;
+        }
+    }
+    return AssignEvaluated(cx, n, RefValue(r), v, out);
+}
+
+} // namespace
+
+// The rest of an assignment once both sides are evaluated (given up to it).
+bool AssignEvaluated(RunContext& cx, const Node* n, Value l, Value& v, Value* out) {
+    const Node* target = n->left;
     if (n->code == TK_ASSIGN && l.tag == VAL_REF && IsVariableNode(target) && MoveStructure(l.ref, v)) {
         *out = l;
         return true;
@@ -475,7 +521,8 @@ void BindRunner(Node* n) {
         bool plainTarget = target->kind == NODE_LOCAL || target->kind == NODE_GLOBAL;
         NodeRunner compound = plainTarget ? CompoundRunner(n->code) : nullptr;
         NodeRunner element = compound ? nullptr : ElementAssignRunner(n);
-        n->run = compound ? compound : element ? element : AssignNode;
+        NodeRunner variable = plainTarget && n->code == TK_ASSIGN ? AssignVariable : nullptr;
+        n->run = compound ? compound : element ? element : variable ? variable : AssignNode;
         break;
     }
     case NODE_LOGICAL: n->run = Logical; break;

@@ -36,6 +36,8 @@ int PlanDepth(const Node* n);
 bool AssignToPlan(RunContext& cx, const Node* n, Value* out);
 // Any assignment node, by the general means.
 bool AssignNode(RunContext& cx, const Node* n, Want want, Value* out);
+// The rest of an assignment once both sides are evaluated (given up to it).
+bool AssignEvaluated(RunContext& cx, const Node* n, Value l, Value& v, Value* out);
 // Runners chosen when the function is compiled: a[i] / a[i][k] on a
 // variable, and assignments to them (null when the target is no such form).
 NodeRunner IndexRunner(const Node* n);

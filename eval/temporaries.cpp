@@ -1,13 +1,12 @@
 // Placeholders, copies and statement-long holds on blocks for the evaluator.
 #include "eval/temporaries.h"
-#include <vector>
+#include "host/memory.h"
 #include "values/datablock.h"
 #include "values/operandstack.h"
 
 namespace {
 
 VarRef* placeholder = nullptr;
-std::vector<DataBlock*> heldBlocks;
 
 } // namespace
 
@@ -35,19 +34,16 @@ VarRef* CopyValue(Interpreter* frame, VarRef* source) {
     return copy;
 }
 
+DataBlock** HeldBlocks = nullptr;
 size_t HeldBlockCount = 0;
+size_t HeldBlockCapacity = 0;
 
-void KeepBlockAlive(DataBlock* block) {
-    block->refCount++;
-    heldBlocks.push_back(block);
-    HeldBlockCount = heldBlocks.size();
+void GrowHeldBlocks() {
+    HeldBlockCapacity = HeldBlockCapacity ? HeldBlockCapacity * 2 : 64;
+    HeldBlocks = static_cast<DataBlock**>(
+        CheckedRealloc(HeldBlocks, HeldBlockCapacity * sizeof(DataBlock*)));
 }
 
 void ReleaseKeepAliveTo(size_t mark) {
-    while (heldBlocks.size() > mark) {
-        DataBlock* block = heldBlocks.back();
-        heldBlocks.pop_back();
-        HeldBlockCount = heldBlocks.size();
-        ReleaseBlock(block);
-    }
+    while (HeldBlockCount > mark) ReleaseBlock(HeldBlocks[--HeldBlockCount]);
 }

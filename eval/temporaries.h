@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "values/datablock.h"
 #include "values/operandstack.h"
 
 struct Interpreter;
@@ -23,12 +24,20 @@ bool IsConstantItem(const StackItem* item);
 VarRef* CopyValue(Interpreter* frame, VarRef* source);
 
 // A structure member handed out as an lvalue lives in the structure's block:
-// the block is held until the statement that asked for it ends.
-void KeepBlockAlive(DataBlock* block);
+// the block is held until the statement that asked for it ends. Inline:
+// every member given as a place holds one.
+extern DataBlock** HeldBlocks;
+extern size_t HeldBlockCount;
+extern size_t HeldBlockCapacity;
+void GrowHeldBlocks();
+inline void KeepBlockAlive(DataBlock* block) {
+    if (HeldBlockCount == HeldBlockCapacity) GrowHeldBlocks();
+    block->refCount++;
+    HeldBlocks[HeldBlockCount++] = block;
+}
 void ReleaseKeepAliveTo(size_t mark);
 // Every statement takes a mark and releases to it, nearly always with
 // nothing held: the check is inline.
-extern size_t HeldBlockCount;
 inline size_t KeepAliveMark() { return HeldBlockCount; }
 inline void ReleaseKeepAlive(size_t mark) {
     if (HeldBlockCount > mark) ReleaseKeepAliveTo(mark);

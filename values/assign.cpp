@@ -85,6 +85,15 @@ bool Overwritable(const VarRef* to, const VarRef* from) {
            !d->isText && !d->parents;
 }
 
+// Names spelt alike, byte for byte (member names are short: no call).
+inline bool SameSpelling(const char* a, const char* b) {
+    while (*a && *a == *b) {
+        a++;
+        b++;
+    }
+    return *a == *b;
+}
+
 // Copies `from` over `to` member by member when `to` already has the
 // defined members of `from`, in their order and spelling, and no others
 // (a structure assigned again from one like it). False when the layouts
@@ -96,7 +105,7 @@ bool OverwriteSameLayout(MemberList* to, const MemberList* from, int depth) {
     for (const Member* m = from->first; m; m = m->next) {
         const DataBlock* s = m->ref->block;
         if (s->type == KRO_UNKNOWN) continue;
-        if (!d || strcmp(d->name, m->name) != 0 || !Overwritable(d->ref, m->ref)) return false;
+        if (!d || !SameSpelling(d->name, m->name) || !Overwritable(d->ref, m->ref)) return false;
         DataBlock* b = d->ref->block;
         if (s->type == KRO_STRUCT) {
             if (!OverwriteSameLayout(b->value.members, s->value.members, depth + 1)) return false;
