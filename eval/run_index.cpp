@@ -478,6 +478,49 @@ bool IndexAny(RunContext& cx, const Node* n, Want want, Value* out) {
     return IndexGeneral(cx, n, base, i, out);
 }
 
+// `b[i] op= v` on any other base with v free of effects: the base, the
+// index and v taken in the order of the general assignment, and a number
+// element of an lvalue array inside the span changed in place. An element
+// outside the span is made (growing the array) before v is evaluated, as
+// the general assignment makes it; an element of a temporary is a copy
+// there, so it is left to the general path too.
+bool AssignAny(RunContext& cx, const Node* n, Want want, Value* out) {
+    if (want == WANT_ITEM) return AssignNode(cx, n, want, out);
+    const Node* target = n->left;
+    Value base;
+    if (!Evaluate(cx, target->left, WANT_ITEM, &base)) return false;
+    int32_t i = 0;
+    if (!IndexAt(cx, target, &i)) {
+        ReleaseValue(base);
+        return false;
+    }
+    int type;
+    VarRef* array = base.tag >= VAL_REF ? RefOf(base) : nullptr;
+    bool inPlace = array && IsLvalue(array) && ElementPlace(array, i, &type);
+    Value element;
+    if (!inPlace && !IndexGeneral(cx, target, base, i, &element)) return false;
+    Value v;
+    if (!Evaluate(cx, n->right, WANT_VALUE, &v)) {
+        ReleaseValue(inPlace ? base : element);
+        return false;
+    }
+    void* p = inPlace && IsImmediate(v) ? ElementPlace(array, i, &type) : nullptr;
+    if (p) {
+        Value r = v;
+        if (n->code == TK_ASSIGN || ImmediateBinary(n->code, LoadPlace(p, type), v, &r)) {
+            StoreInto(p, type, r);
+            *out = LoadPlace(p, type);
+            ReleaseValue(base);
+            return true;
+        }
+    }
+    if (inPlace && !IndexGeneral(cx, target, base, i, &element)) {
+        ReleaseValue(v);
+        return false;
+    }
+    return ApplyGeneral(cx, n, &element, v, out);
+}
+
 } // namespace
 
 bool IndexOf(RunContext& cx, const Node* n, Want want, Value* out) {
@@ -551,7 +594,10 @@ NodeRunner IndexRunner(const Node* n) {
 NodeRunner ElementAssignRunner(const Node* n) {
     const Node* target = n->left;
     if (target->kind != NODE_INDEX || (n->right->flags & NODE_HAS_EFFECTS)) return nullptr;
-    return ChooseRunner<AssignRunner>(target);
+    NodeRunner run = ChooseRunner<AssignRunner>(target);
+    if (run) return run;
+    // Indexes with effects are left to the general assignment.
+    return target->right->flags & NODE_HAS_EFFECTS ? nullptr : AssignAny;
 }
 
 QuickRunner IndexQuick(const Node* n) { return ChooseRunner<QuickReadRunner>(n); }
