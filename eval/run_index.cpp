@@ -245,6 +245,7 @@ bool AssignPlanned(RunContext& cx, const Node* n, const IndexPlan& plan, Value& 
         ReleaseValue(v);
         return false;
     }
+    if (n->code == TK_ASSIGN && IsStructureCopy(element, v)) return CopyStructure(cx, n, element, v, out);
     return ApplyGeneral(cx, n, &element, v, out);
 }
 

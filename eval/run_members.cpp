@@ -179,17 +179,27 @@ bool MemberOf(RunContext& cx, const Node* n, Want want, Value* out) {
 }
 
 bool IsStructureCopy(const Value& target, const Value& v) {
-    if (target.tag != VAL_REF || v.tag != VAL_REF || !IsLvalue(target.ref)) return false;
-    const VarRef* source = v.ref;
+    if (target.tag < VAL_REF || v.tag < VAL_REF || !IsLvalue(RefOf(target))) return false;
+    const VarRef* source = RefOf(v);
     return !source->literal && IsScalarRef(source) && source->block->type == KRO_STRUCT;
 }
 
-// What the walk's `=` does with these two operands (both pass its checks:
-// a variable place, a defined structure borrowed from a variable), without
-// the operand stack.
-bool CopyStructure(RunContext& cx, const Node* n, const Value& target, const Value& v, Value* out) {
+// What the walk's `=` does with these two operands (both pass its checks: a
+// place, and a defined structure), without the operand stack: a temporary
+// source gives up its members, any other is copied. The values are given up
+// to it; the target's is the result.
+bool CopyStructure(RunContext& cx, const Node* n, Value& target, Value& v, Value* out) {
     cx.frame->position = n->at;
-    if (!Assign(target.ref, cx.frame, v.ref)) return false;
+    VarRef* destination = RefOf(target);
+    VarRef* source = RefOf(v);
+    bool owned = v.tag == VAL_ITEM && v.kind == ITEM_OWNED;
+    bool ok = owned ? AssignMoving(destination, cx.frame, source) != 0
+                    : Assign(destination, cx.frame, source) != 0;
+    ReleaseValue(v);
+    if (!ok) {
+        ReleaseValue(target);
+        return false;
+    }
     *out = target;
     return true;
 }

@@ -47,10 +47,10 @@ NodeRunner ElementStepRunner(const Node* n);
 // The numeric fast path of a[i] / a[i][k] on a variable, or null.
 QuickRunner IndexQuick(const Node* n);
 
-// `place = structure variable`: the copy made directly (CopyStructure),
-// with the walk's result and messages.
+// `place = structure`: the copy (or move) made directly by CopyStructure,
+// with the walk's result and messages; it takes both values.
 bool IsStructureCopy(const Value& target, const Value& v);
-bool CopyStructure(RunContext& cx, const Node* n, const Value& target, const Value& v, Value* out);
+bool CopyStructure(RunContext& cx, const Node* n, Value& target, Value& v, Value* out);
 
 bool IndexOf(RunContext& cx, const Node* n, Want want, Value* out);
 bool MemberOf(RunContext& cx, const Node* n, Want want, Value* out);
