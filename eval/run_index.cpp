@@ -162,8 +162,26 @@ inline void* PlanPlace(const IndexPlan& plan, int* type) {
     return RowElementPlace(plan.array, plan.first, plan.second, type);
 }
 
-// The element the plan names, made by the general indexing.
+// The element the plan names, made by the general indexing. Of a variable
+// that already is an array of enough dimensions, that is just the element
+// reference (no error possible, the variable an lvalue): made directly.
 bool PlanGeneral(RunContext& cx, const Node* n, const IndexPlan& plan, Value* out) {
+    const VarRef* array = plan.array;
+    if (IsLvalue(array) && !IsElement(array) && array->block->dims >= plan.depth) {
+        cx.frame->position = plan.depth == 2 ? n->left->at : n->at;
+        VarRef* element = NewElementRef(array, plan.first);
+        if (plan.depth == 2) {
+            cx.frame->position = n->at;
+            VarRef* row = element;
+            element = NewElementRef(row, plan.second);
+            FreeVar(row);
+        }
+        OperandStack st;
+        InitStack(&st);
+        PushOwnedRef(&st, element);
+        *out = TakeTop(&st);
+        return true;
+    }
     Value v = RefValue(plan.array);
     if (plan.depth == 2) {
         Value row;
