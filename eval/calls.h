@@ -28,6 +28,10 @@ bool PrepareFunction(FunctionRecord* record, Interpreter* frame);
 // result, or null for none or for a number put in `*immediate`.
 VarRef* CallScript(Interpreter* caller, FunctionRecord* record, VarRef** refs, uint32_t count,
                    ImmediateResult* immediate);
+// The same for a built-in: its result comes back with the mode it was
+// given in (a borrowed one may lie in an argument).
+VarRef* CallBuiltin(Interpreter* caller, FunctionRecord* record, VarRef** refs, uint32_t count,
+                    ImmediateResult* immediate, uint8_t* mode);
 // Marks a variable as held by one more call frame (an lvalue there). Holders
 // are 15 bits: a variable passed down a deep recursion stops counting at the
 // top (false, left as it is) instead of spilling into the element flag.
