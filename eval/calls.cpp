@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "eval/compiled.h"
-#include "eval/run_compiled.h"
+#include "eval/run_callee.h"
 #include "eval/expressions.h"
 #include "frontend/functiontable.h"
 #include "eval/interpreter.h"
@@ -24,24 +24,6 @@ namespace {
 // Frames, locals and argument vectors up to this size live without a heap
 // allocation; most functions take and keep fewer.
 constexpr uint32_t kInlineSlots = 16;
-
-Interpreter* freeFrames = nullptr;
-
-Interpreter* AcquireFrame() {
-    Interpreter* frame = freeFrames;
-    if (!frame) return static_cast<Interpreter*>(CheckedCalloc(1, sizeof(Interpreter)));
-    freeFrames = frame->nextFree;
-    return frame;  // InitFrame sets every field of a call frame
-}
-
-void ReleaseFrame(Interpreter* frame) {
-#if defined(__SANITIZE_ADDRESS__)
-    free(frame);
-#else
-    frame->nextFree = freeFrames;
-    freeFrames = frame;
-#endif
-}
 
 bool IsGlobalCode(const FunctionRecord* record) {
     return record->name && record->name[0] == ':';
@@ -151,31 +133,6 @@ void WalkBody(Interpreter* frame, FunctionRecord* record) {
     ClearStack(&st);
 }
 
-void RunBody(Interpreter* frame, FunctionRecord* record) {
-    if (!record->prepared) {
-        if (!PrepareFunction(record, frame)) return;
-        record->prepared = 1;
-    }
-    uint32_t count = static_cast<uint32_t>(record->nameCount - record->paramCount);
-    VarRef* inlineLocals[kInlineSlots];
-    VarRef** locals = count <= kInlineSlots
-                          ? inlineLocals
-                          : static_cast<VarRef**>(CheckedCalloc(count, sizeof(VarRef*)));
-    for (uint32_t i = 0; i < count; i++) locals[i] = nullptr;
-    frame->locals = locals;
-    // Compiled once, after preparation has resolved the names; a body the
-    // translator does not cover stays on the walk for good.
-    if (record->compileState == COMPILE_NOT_TRIED) {
-        record->compiled = CompileFunction(record);
-        record->compileState = record->compiled ? COMPILE_DONE : COMPILE_WALK;
-    }
-    if (record->compiled) RunCompiled(frame, record->compiled);
-    else WalkBody(frame, record);
-    for (uint32_t i = 0; i < count; i++)
-        if (locals[i]) FreeVar(locals[i]);
-    frame->locals = nullptr;
-    if (locals != inlineLocals) free(locals);
-}
 
 // A borrowed result may live inside an argument that the caller's argument
 // list is about to free: then the caller gets its own hold on the block.
@@ -193,13 +150,6 @@ void SecureBorrowedResult(OperandStack* args) {
     held->block->refCount++;
     RemoveItems(args, 1, 1);
     PushOwnedRef(args, held);
-}
-
-// An error or exit request of the callee becomes the caller's.
-void PassStatus(Interpreter* caller, const Interpreter* frame) {
-    int s = frame->status & STATUS_MASK;
-    if (s == STATUS_EXIT) RequestExit(caller, frame->exitCode);
-    else if (s) caller->status = static_cast<int16_t>(s);
 }
 
 bool PassArgument(Interpreter* frame, OperandStack* args, OperandStack* one, bool forceCopy,
@@ -273,6 +223,32 @@ bool PrepareFunction(FunctionRecord* record, Interpreter* frame) {
             return false;
     }
     return true;
+}
+
+void RunBody(Interpreter* frame, FunctionRecord* record) {
+    if (!record->prepared) {
+        if (!PrepareFunction(record, frame)) return;
+        record->prepared = 1;
+    }
+    uint32_t count = static_cast<uint32_t>(record->nameCount - record->paramCount);
+    VarRef* inlineLocals[kInlineSlots];
+    VarRef** locals = count <= kInlineSlots
+                          ? inlineLocals
+                          : static_cast<VarRef**>(CheckedCalloc(count, sizeof(VarRef*)));
+    for (uint32_t i = 0; i < count; i++) locals[i] = nullptr;
+    frame->locals = locals;
+    // Compiled once, after preparation has resolved the names; a body the
+    // translator does not cover stays on the walk for good.
+    if (record->compileState == COMPILE_NOT_TRIED) {
+        record->compiled = CompileFunction(record);
+        record->compileState = record->compiled ? COMPILE_DONE : COMPILE_WALK;
+    }
+    if (record->compiled) RunCompiled(frame, record->compiled);
+    else WalkBody(frame, record);
+    for (uint32_t i = 0; i < count; i++)
+        if (locals[i]) FreeVar(locals[i]);
+    frame->locals = nullptr;
+    if (locals != inlineLocals) free(locals);
 }
 
 VarRef* SlotRef(Interpreter* frame, int32_t slot) {
@@ -386,36 +362,7 @@ bool CallFunctionFor(Interpreter* caller, FunctionRecord* record, OperandStack* 
 
 VarRef* CallScript(Interpreter* caller, FunctionRecord* record, VarRef** refs, uint32_t count,
                    ImmediateResult* immediate) {
-    Interpreter* frame = AcquireFrame();
-    InitCallFrame(frame, caller, record, nullptr, count);
-    frame->immediateResult = immediate;
-    frame->argRefs = refs;
-    // A compiled body runs here, without RunBody's steps for first calls
-    // and the walk: one frame of the machine stack less per call.
-    const CompiledFunction* code = record->compiled;
-    uint32_t localCount = static_cast<uint32_t>(record->nameCount - record->paramCount);
-    if (code && localCount <= kInlineSlots) {
-        VarRef* locals[kInlineSlots];
-        for (uint32_t i = 0; i < localCount; i++) locals[i] = nullptr;
-        frame->locals = locals;
-        RunContext cx{frame, locals, localCount, refs, count};
-        RunCompiledBody(cx, code);
-        for (uint32_t i = 0; i < localCount; i++)
-            if (locals[i]) FreeVar(locals[i]);
-        frame->locals = nullptr;
-    } else {
-        RunBody(frame, record);
-    }
-    PassStatus(caller, frame);
-    VarRef* result = frame->result;
-    // A script body hands its result over (a return copies or moves it), so
-    // nothing of the callee's arguments can be lent out through it.
-    frame->result = nullptr;
-    frame->argRefs = nullptr;
-    // All that DestroyInterpreter does for a frame that owns nothing.
-    if (caller->child == frame) caller->child = nullptr;
-    ReleaseFrame(frame);
-    return result;
+    return RunCallee(caller, record, refs, count, immediate);
 }
 
 VarRef* CallBuiltin(Interpreter* caller, FunctionRecord* record, VarRef** refs, uint32_t count,

@@ -2,6 +2,7 @@
 // passing, the call frame, first-call preparation and local slots.
 #pragma once
 #include <cstdint>
+#include "eval/interpreter.h"
 #include "values/datablock.h"
 
 struct Interpreter;
@@ -23,15 +24,24 @@ bool CallFunctionFor(Interpreter* caller, FunctionRecord* record, OperandStack* 
                      uint32_t count, ImmediateResult* immediate);
 bool PrepareFunction(FunctionRecord* record, Interpreter* frame);
 // A script function called with its arguments already in order in `refs`
-// (each held by the caller for the whole call, holders raised): the direct
-// path of compiled callers, with no argument stack. Returns the handed
-// result, or null for none or for a number put in `*immediate`.
+// (each held by the caller for the whole call, holders raised): no argument
+// stack. Returns the handed result, or null for none or for a number put
+// in `*immediate`.
 VarRef* CallScript(Interpreter* caller, FunctionRecord* record, VarRef** refs, uint32_t count,
                    ImmediateResult* immediate);
 // The same for a built-in: its result comes back with the mode it was
 // given in (a borrowed one may lie in an argument).
 VarRef* CallBuiltin(Interpreter* caller, FunctionRecord* record, VarRef** refs, uint32_t count,
                     ImmediateResult* immediate, uint8_t* mode);
+// Runs a script function's body in its prepared frame: preparation and
+// compilation on the first call, then the compiled form or the walk.
+void RunBody(Interpreter* frame, FunctionRecord* record);
+// An error or exit request of a callee's frame becomes the caller's.
+inline void PassStatus(Interpreter* caller, const Interpreter* frame) {
+    int s = frame->status & STATUS_MASK;
+    if (s == STATUS_EXIT) RequestExit(caller, frame->exitCode);
+    else if (s) caller->status = static_cast<int16_t>(s);
+}
 // Marks a variable as held by one more call frame (an lvalue there). Holders
 // are 15 bits: a variable passed down a deep recursion stops counting at the
 // top (false, left as it is) instead of spilling into the element flag.

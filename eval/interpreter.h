@@ -1,6 +1,8 @@
 // Creating, running and destroying instances of the Interpreter record.
 #pragma once
+#include <cstdlib>
 #include "frontend/instance.h"
+#include "host/memory.h"
 
 Interpreter* CreateRootInterpreter();
 void InitFrame(Interpreter* record, Interpreter* parent, FunctionRecord* function,
@@ -8,6 +10,27 @@ void InitFrame(Interpreter* record, Interpreter* parent, FunctionRecord* functio
 
 // Serials of instances and frames, unique for the process's life.
 inline uint64_t lastFrameSerial = 0;
+
+// Call frames are recycled through a free list (InitFrame or InitCallFrame
+// sets every field of one). Under AddressSanitizer each is its own
+// allocation, so a frame used after its call is caught.
+inline Interpreter* freeFrames = nullptr;
+
+inline Interpreter* AcquireFrame() {
+    Interpreter* frame = freeFrames;
+    if (!frame) return static_cast<Interpreter*>(CheckedCalloc(1, sizeof(Interpreter)));
+    freeFrames = frame->nextFree;
+    return frame;
+}
+
+inline void ReleaseFrame(Interpreter* frame) {
+#if defined(__SANITIZE_ADDRESS__)
+    free(frame);
+#else
+    frame->nextFree = freeFrames;
+    freeFrames = frame;
+#endif
+}
 
 // What InitFrame does for a call frame that owns nothing, inline: a script
 // call pays for these stores on every call.

@@ -1,9 +1,9 @@
 // Calls in compiled expressions: arguments evaluated and passed as the
 // walk passes them, and a number result taken back as an immediate.
 #include "eval/run_compiled.h"
-#include <cstring>
 #include "eval/run_shared.h"
 #include "eval/calls.h"
+#include "eval/run_callee.h"
 #include "eval/expressions.h"
 #include "frontend/errors.h"
 #include "frontend/functiontable.h"
@@ -52,7 +52,11 @@ VarRef* spareCells[kSpareCells];
 uint32_t spareCellCount = 0;
 
 // A cell holding the number, already held by the callee (an lvalue there,
-// as a temporary argument is once its holders are raised).
+// as a temporary argument is once its holders are raised). A kept cell is
+// a scalar number of refCount 1 with no parents (GiveBackCell saw to it);
+// a block never loses dimensions in place (a new shape is a new block), so
+// its array fields are still the zeros it was made with: type and value
+// make it all that a fresh one would be.
 inline VarRef* NumberCell(const Value& v) {
     VarRef* ref;
     if (ZINTU_STACK_POOLED && spareCellCount) {
@@ -76,9 +80,8 @@ inline VarRef* NumberCell(const Value& v) {
 }
 
 // The callee may have made its parameter anything (a text, an array, a
-// structure, shared with a variable): only a plain number scalar that
-// nothing else holds is kept, and it is then all a fresh cell would be
-// (the array fields of a block stay zero while it has no dimensions).
+// structure, shared with a variable or made an element): only a number
+// scalar that nothing else holds or links to is kept.
 inline void GiveBackCell(VarRef* ref) {
     const DataBlock* b = ref->block;
     ref->flags = 0;
@@ -96,49 +99,36 @@ inline void GiveBackCell(VarRef* ref) {
 struct DirectArguments {
     VarRef* refs[kDirectArguments];
     Value owned[kDirectArguments];  // what an owned argument gives up after the call
-    uint32_t count;
     uint32_t cells;    // number cells
     uint32_t items;    // owned copies or temporaries
-    uint32_t raised;   // arguments whose holders were raised
 };
 
-// Gives up the arguments after the call (or a failed evaluation of them).
-void DropArguments(DirectArguments& a) {
-    uint32_t count = a.count;
-    uint32_t cells = a.cells;
-    uint32_t raised = a.raised;
+// Gives up the first `count` arguments after the call (or a failed
+// evaluation of them), lowering the holders that were raised.
+inline void DropArguments(DirectArguments& a, uint32_t count, uint32_t raised) {
     for (uint32_t k = 0; k < count; k++) {
         uint32_t bit = 1u << k;
-        if (cells & bit) {
-            GiveBackCell(a.refs[k]);
-            continue;
-        }
-        if (raised & bit) a.refs[k]->flags--;
-        if (a.items & bit) ReleaseValue(a.owned[k]);
+        if (a.cells & bit) GiveBackCell(a.refs[k]);
+        else if (raised & bit) a.refs[k]->flags--;
     }
+    for (uint32_t items = a.items; items; items &= items - 1)
+        ReleaseValue(a.owned[__builtin_ctz(items)]);
 }
 
-// As PassArgument for a script callee (which lends no literal): the same
-// references and copies, with numbers in cells instead of stack items.
-bool PassDirect(RunContext& cx, DirectArguments& a, const Node* arg, Value& v) {
-    uint32_t k = a.count;
-    Value number;
-    if (IsImmediate(v)) {
-        a.refs[k] = NumberCell(v);
-        a.cells |= 1u << k;
-        a.count = k + 1;
-        return true;
-    }
+// As PassArgument for a script callee (which lends no literal) when the
+// value is neither a number nor a variable passed by reference: a copy, or
+// a temporary handed over.
+bool PassOther(RunContext& cx, DirectArguments& a, uint32_t k, const Node* arg, Value& v) {
     VarRef* ref = RefOf(v);
     bool forceCopy = arg->flags & NODE_FORCE_COPY;
     bool fresh = v.tag == VAL_ITEM && v.kind == ITEM_OWNED && ref->flags == 0 && !ref->literal;
     if ((forceCopy || !IsLvalue(ref)) && !fresh) {
         // The copy of a number scalar is a fresh number: a cell holds it.
+        Value number;
         if (!ref->literal && LoadScalar(ref, &number)) {
             ReleaseValue(v);
             a.refs[k] = NumberCell(number);
             a.cells |= 1u << k;
-            a.count = k + 1;
             return true;
         }
         bool constant = v.tag == VAL_ITEM && v.kind == ITEM_BORROWED && ref->flags == 0;
@@ -153,7 +143,6 @@ bool PassDirect(RunContext& cx, DirectArguments& a, const Node* arg, Value& v) {
         a.owned[k] = v;
         a.items |= 1u << k;
     }
-    a.count = k + 1;
     return true;
 }
 
@@ -163,30 +152,36 @@ bool PassDirect(RunContext& cx, DirectArguments& a, const Node* arg, Value& v) {
 bool CallScriptOf(RunContext& cx, const Node* n, FunctionRecord* callee, Value* out) {
     Interpreter* f = cx.frame;
     DirectArguments a;
-    a.count = a.cells = a.items = a.raised = 0;
+    a.cells = a.items = 0;
     uint32_t count = n->argCount;
     for (uint32_t k = 0; k < count; k++) {
+        const Node* arg = n->args[k];
         Value v;
-        if (!Evaluate(cx, n->args[k], WANT_ITEM, &v)) {
-            DropArguments(a);
+        if (!Evaluate(cx, arg, WANT_ITEM, &v)) {
+            DropArguments(a, k, 0);
             RuntimeError(f, MSG_1501, static_cast<int>(k + 1));
             return false;
         }
-        if (!PassDirect(cx, a, n->args[k], v)) {
-            DropArguments(a);
+        if (v.tag == VAL_REF && IsLvalue(v.ref) && !(arg->flags & NODE_FORCE_COPY)) {
+            a.refs[k] = v.ref;
+        } else if (IsImmediate(v)) {
+            a.refs[k] = NumberCell(v);
+            a.cells |= 1u << k;
+        } else if (!PassOther(cx, a, k, arg, v)) {
+            DropArguments(a, k, 0);
             return false;
         }
     }
     f->position = n->at;
-    // Raised once all are evaluated, as the walk's call does. Cells are
-    // made held already.
+    // Raised once all are evaluated, as the walk's call does (an assignment
+    // in a later argument sees the holders it saw there). Cells are made
+    // held already.
     uint32_t raised = 0;
     for (uint32_t k = 0; k < count; k++)
         if (!(a.cells & (1u << k)) && RaiseHolders(a.refs[k])) raised |= 1u << k;
-    a.raised = raised;
     ImmediateResult number{0, 0, 0.0};
-    VarRef* result = CallScript(f, callee, a.refs, count, &number);
-    DropArguments(a);
+    VarRef* result = RunCallee(f, callee, a.refs, count, &number);
+    DropArguments(a, count, raised);
     if (f->status) {
         if (result) FreeVar(result);
         return false;
@@ -207,31 +202,40 @@ bool CallScriptOf(RunContext& cx, const Node* n, FunctionRecord* callee, Value* 
 
 // As PassArgument for a built-in: a text literal goes as it stands to an
 // argument the built-in only reads; anything else as for a script callee.
-bool PassToBuiltin(RunContext& cx, DirectArguments& a, const Node* arg, Value& v, bool lends) {
-    if (lends && !IsImmediate(v) && RefOf(v)->literal && !(arg->flags & NODE_FORCE_COPY)) {
-        uint32_t k = a.count;
-        a.refs[k] = RefOf(v);
-        if (v.tag == VAL_ITEM && v.kind != ITEM_BORROWED) {
-            a.owned[k] = v;
-            a.items |= 1u << k;
-        }
-        a.count = k + 1;
+bool PassToBuiltin(RunContext& cx, DirectArguments& a, uint32_t k, const Node* arg, Value& v,
+                   bool lends) {
+    bool forceCopy = arg->flags & NODE_FORCE_COPY;
+    if (v.tag == VAL_REF && IsLvalue(v.ref) && !forceCopy) {
+        a.refs[k] = v.ref;
         return true;
     }
-    return PassDirect(cx, a, arg, v);
+    if (IsImmediate(v)) {
+        a.refs[k] = NumberCell(v);
+        a.cells |= 1u << k;
+        return true;
+    }
+    if (!(lends && RefOf(v)->literal && !forceCopy)) return PassOther(cx, a, k, arg, v);
+    a.refs[k] = RefOf(v);
+    if (v.tag == VAL_ITEM && v.kind != ITEM_BORROWED) {
+        a.owned[k] = v;
+        a.items |= 1u << k;
+    }
+    return true;
 }
 
 // The value of a built-in's result. A borrowed result is taken as the walk's
 // call takes it: held by a reference of its own when an argument the call
 // made (which may hold it) is about to be freed.
-Value BuiltinResult(DirectArguments& a, VarRef* result, uint8_t mode) {
+Value BuiltinResult(const DirectArguments& a, uint32_t count, VarRef* result, uint8_t mode) {
     if (mode != RESULT_BORROWED) return ItemValue(NewCell(TK_VALUE, result), ITEM_OWNED);
     if (!(a.cells | a.items)) return ItemValue(NewCell(TK_VALUE, result), ITEM_CELL);
     VarRef* held = AllocVarRef();
     *held = *result;
     held->literal = 0;
     held->block->refCount++;
-    for (uint32_t k = 0; k < a.count; k++)
+    // A number cell is held by the call alone; the walk's temporary was no
+    // longer held when it was taken.
+    for (uint32_t k = 0; k < count; k++)
         if ((a.cells & (1u << k)) && a.refs[k] == result) held->flags = 0;
     return ItemValue(NewCell(TK_VALUE, held), ITEM_OWNED);
 }
@@ -242,17 +246,18 @@ Value BuiltinResult(DirectArguments& a, VarRef* result, uint8_t mode) {
 bool CallBuiltinOf(RunContext& cx, const Node* n, FunctionRecord* callee, Value* out) {
     Interpreter* f = cx.frame;
     DirectArguments a;
-    a.count = a.cells = a.items = a.raised = 0;
+    a.cells = a.items = 0;
     uint32_t count = n->argCount;
     for (uint32_t k = 0; k < count; k++) {
+        const Node* arg = n->args[k];
         Value v;
-        if (!Evaluate(cx, n->args[k], WANT_ITEM, &v)) {
-            DropArguments(a);
+        if (!Evaluate(cx, arg, WANT_ITEM, &v)) {
+            DropArguments(a, k, 0);
             RuntimeError(f, MSG_1501, static_cast<int>(k + 1));
             return false;
         }
-        if (!PassToBuiltin(cx, a, n->args[k], v, LendsLiteral(callee, k))) {
-            DropArguments(a);
+        if (!PassToBuiltin(cx, a, k, arg, v, LendsLiteral(callee, k))) {
+            DropArguments(a, k, 0);
             return false;
         }
     }
@@ -267,14 +272,11 @@ bool CallBuiltinOf(RunContext& cx, const Node* n, FunctionRecord* callee, Value*
     for (uint32_t k = 0; k < count; k++)
         if (raised & (1u << k)) a.refs[k]->flags--;
     Value value;
-    if (result) value = BuiltinResult(a, result, mode);
-    DropArguments(a);
-    if (f->status) {
+    if (result) value = BuiltinResult(a, count, result, mode);
+    DropArguments(a, count, 0);
+    if (f->status || number.kind) {
         if (result) ReleaseValue(value);
-        return false;
-    }
-    if (number.kind) {
-        if (result) ReleaseValue(value);
+        if (f->status) return false;
         *out = number.kind == 1 ? IntValue(number.integer) : FloatValue(number.number);
         return true;
     }
