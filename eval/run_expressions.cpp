@@ -404,6 +404,7 @@ bool AssignEvaluated(RunContext& cx, const Node* n, Value l, Value& v, Value* ou
 namespace {
 
 bool Logical(RunContext& cx, const Node* n, Want, Value* out) {
+    if (n->quick && !(n->flags & NODE_QUICK_TRIED) && n->quick(cx, n, out)) return true;
     Value a;
     if (!Evaluate(cx, n->left, WANT_VALUE, &a)) return false;
     bool test = false;
@@ -427,6 +428,8 @@ bool Logical(RunContext& cx, const Node* n, Want, Value* out) {
 }
 
 bool Conditional(RunContext& cx, const Node* n, Want want, Value* out) {
+    if (want == WANT_VALUE && n->quick && !(n->flags & NODE_QUICK_TRIED) && n->quick(cx, n, out))
+        return true;
     Value a;
     if (!Evaluate(cx, n->left, WANT_VALUE, &a)) return false;
     bool test = false;

@@ -91,6 +91,32 @@ bool QuickPrefix(RunContext& cx, const Node* n, Value* out) {
     }
 }
 
+// A NaN counts as false, as in every condition.
+inline bool TruthOfNumber(const Value& v) {
+    return v.tag == VAL_INT ? v.l != 0 : (v.f != 0.0 && v.f == v.f);
+}
+
+// && and ||: the right operand is read only when the left leaves it open.
+template <bool AND>
+bool QuickLogical(RunContext& cx, const Node* n, Value* out) {
+    Value v;
+    if (!n->left->quick(cx, n->left, &v)) return false;
+    bool truth = TruthOfNumber(v);
+    if (AND == truth) {
+        if (!n->right->quick(cx, n->right, &v)) return false;
+        truth = TruthOfNumber(v);
+    }
+    *out = IntValue(truth ? 1 : 0);
+    return true;
+}
+
+bool QuickConditional(RunContext& cx, const Node* n, Value* out) {
+    Value v;
+    if (!n->left->quick(cx, n->left, &v)) return false;
+    const Node* branch = TruthOfNumber(v) ? n->right : n->third;
+    return branch->quick(cx, branch, out);
+}
+
 int ShapeOf(const Node* n) {
     if (n->kind == NODE_CONSTANT && n->immediate == 1) return SHAPE_INT;
     if (n->kind == NODE_LOCAL) return n->slot >= 0 ? SHAPE_LOCAL : SHAPE_PARAMETER;
@@ -150,6 +176,13 @@ QuickRunner ChooseQuick(const Node* n) {
     case NODE_BINARY:
         if ((n->flags & NODE_HAS_EFFECTS) || !n->left->quick || !n->right->quick) return nullptr;
         return BinaryQuick(n->code, ShapeOf(n->left), ShapeOf(n->right));
+    case NODE_LOGICAL:
+        if ((n->flags & NODE_HAS_EFFECTS) || !n->left->quick || !n->right->quick) return nullptr;
+        return n->code == TK_AND ? QuickLogical<true> : QuickLogical<false>;
+    case NODE_CONDITIONAL:
+        if ((n->flags & NODE_HAS_EFFECTS) || !n->left->quick || !n->right->quick || !n->third->quick)
+            return nullptr;
+        return QuickConditional;
     case NODE_INDEX: return IndexQuick(n);
     default: return nullptr;
     }
@@ -299,13 +332,17 @@ void BindQuick(Node* n) {
     if (!n || (n->flags & NODE_QUICK_BOUND)) return;
     n->flags |= NODE_QUICK_BOUND;
     if (n->kind == NODE_CONSTANT) SetImmediate(n);
-    if (n->kind == NODE_PREFIX || n->kind == NODE_BINARY) {
-        BindQuick(n->left);
-        BindQuick(n->right);
+    bool operator_ = n->kind == NODE_PREFIX || n->kind == NODE_BINARY || n->kind == NODE_LOGICAL ||
+                     n->kind == NODE_CONDITIONAL;
+    if (!operator_) {
+        n->quick = ChooseQuick(n);
+        return;
     }
+    Node* operands[] = {n->left, n->right, n->third};
+    for (Node* operand : operands) BindQuick(operand);
     n->quick = ChooseQuick(n);
-    if (n->quick && (n->kind == NODE_PREFIX || n->kind == NODE_BINARY)) {
-        n->left->flags |= NODE_QUICK_TRIED;
-        if (n->right) n->right->flags |= NODE_QUICK_TRIED;
+    if (!n->quick) return;
+    for (Node* operand : operands) {
+        if (operand) operand->flags |= NODE_QUICK_TRIED;
     }
 }
