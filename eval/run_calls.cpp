@@ -215,41 +215,39 @@ bool CallScriptOf(RunContext& cx, const Node* n, FunctionRecord* callee, Value* 
 
 // As PassArgument for a built-in: a text literal goes as it stands to an
 // argument the built-in only reads; anything else as for a script callee.
-bool PassToBuiltin(RunContext& cx, DirectArguments& a, uint32_t k, const Node* arg, Value& v,
-                   bool lends) {
+Passed PassToBuiltin(RunContext& cx, DirectArguments& a, uint32_t k, const Node* arg, Value& v,
+                     bool lends) {
     bool forceCopy = arg->flags & NODE_FORCE_COPY;
     if (v.tag == VAL_REF && IsLvalue(v.ref) && !forceCopy) {
         a.refs[k] = v.ref;
-        return true;
+        return PASSED_BORROWED;
     }
     if (IsImmediate(v)) {
         a.refs[k] = NumberCell(v);
-        a.cells |= 1u << k;
-        return true;
+        return PASSED_CELL;
     }
     if (!(lends && RefOf(v)->literal && !forceCopy)) return PassOther(cx, a, k, arg, v);
     a.refs[k] = RefOf(v);
-    if (v.tag == VAL_ITEM && v.kind != ITEM_BORROWED) {
-        a.owned[k] = v;
-        a.items |= 1u << k;
-    }
-    return true;
+    if (v.tag != VAL_ITEM || v.kind == ITEM_BORROWED) return PASSED_BORROWED;
+    a.owned[k] = v;
+    return PASSED_OWNED;
 }
 
 // The value of a built-in's result. A borrowed result is taken as the walk's
 // call takes it: held by a reference of its own when an argument the call
 // made (which may hold it) is about to be freed.
-Value BuiltinResult(const DirectArguments& a, uint32_t count, VarRef* result, uint8_t mode) {
+Value BuiltinResult(const DirectArguments& a, uint32_t cells, uint32_t items, VarRef* result,
+                    uint8_t mode) {
     if (mode != RESULT_BORROWED) return ItemValue(NewCell(TK_VALUE, result), ITEM_OWNED);
-    if (!(a.cells | a.items)) return ItemValue(NewCell(TK_VALUE, result), ITEM_CELL);
+    if (!(cells | items)) return ItemValue(NewCell(TK_VALUE, result), ITEM_CELL);
     VarRef* held = AllocVarRef();
     *held = *result;
     held->literal = 0;
     held->block->refCount++;
     // A number cell is held by the call alone; the walk's temporary was no
     // longer held when it was taken.
-    for (uint32_t k = 0; k < count; k++)
-        if ((a.cells & (1u << k)) && a.refs[k] == result) held->flags = 0;
+    for (; cells; cells &= cells - 1)
+        if (a.refs[__builtin_ctz(cells)] == result) held->flags = 0;
     return ItemValue(NewCell(TK_VALUE, held), ITEM_OWNED);
 }
 
@@ -259,34 +257,37 @@ Value BuiltinResult(const DirectArguments& a, uint32_t count, VarRef* result, ui
 bool CallBuiltinOf(RunContext& cx, const Node* n, FunctionRecord* callee, Value* out) {
     Interpreter* f = cx.frame;
     DirectArguments a;
-    a.cells = a.items = 0;
+    uint32_t cells = 0;
+    uint32_t items = 0;
     uint32_t count = n->argCount;
     for (uint32_t k = 0; k < count; k++) {
         const Node* arg = n->args[k];
         Value v;
         if (!Evaluate(cx, arg, WANT_ITEM, &v)) {
-            DropArguments(a, k, 0);
+            DropArguments(a, cells, 0, items);
             RuntimeError(f, MSG_1501, static_cast<int>(k + 1));
             return false;
         }
-        if (!PassToBuiltin(cx, a, k, arg, v, LendsLiteral(callee, k))) {
-            DropArguments(a, k, 0);
+        Passed passed = PassToBuiltin(cx, a, k, arg, v, LendsLiteral(callee, k));
+        if (passed == PASSED_FAILED) {
+            DropArguments(a, cells, 0, items);
             return false;
         }
+        if (passed == PASSED_CELL) cells |= 1u << k;
+        else if (passed == PASSED_OWNED) items |= 1u << k;
     }
     f->position = n->at;
     uint32_t raised = 0;
     for (uint32_t k = 0; k < count; k++)
-        if (!(a.cells & (1u << k)) && RaiseHolders(a.refs[k])) raised |= 1u << k;
+        if (!(cells & (1u << k)) && RaiseHolders(a.refs[k])) raised |= 1u << k;
     ImmediateResult number{0, 0, 0.0};
     uint8_t mode = RESULT_HANDED;
     VarRef* result = CallBuiltin(f, callee, a.refs, count, &number, &mode);
     // Holders fall back before the result is taken, as after the walk's call.
-    for (uint32_t k = 0; k < count; k++)
-        if (raised & (1u << k)) a.refs[k]->flags--;
+    DropArguments(a, 0, raised, 0);
     Value value;
-    if (result) value = BuiltinResult(a, count, result, mode);
-    DropArguments(a, count, 0);
+    if (result) value = BuiltinResult(a, cells, items, result, mode);
+    DropArguments(a, cells, 0, items);
     if (f->status || number.kind) {
         if (result) ReleaseValue(value);
         if (f->status) return false;
