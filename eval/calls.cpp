@@ -365,6 +365,23 @@ VarRef* CallScript(Interpreter* caller, FunctionRecord* record, VarRef** refs, u
     return RunCallee(caller, record, refs, count, immediate);
 }
 
+VarRef* CallBuiltin(Interpreter* caller, FunctionRecord* record, VarRef** refs, uint32_t count,
+                    ImmediateResult* immediate, uint8_t* mode) {
+    Interpreter* frame = AcquireFrame();
+    InitCallFrame(frame, caller, record, nullptr, count);
+    frame->immediateResult = immediate;
+    frame->argRefs = refs;
+    Libraries()->call(frame, record->entry, record->libraryData);
+    PassStatus(caller, frame);
+    VarRef* result = frame->result;
+    *mode = frame->resultMode;
+    frame->result = nullptr;
+    frame->argRefs = nullptr;
+    DestroyInterpreter(frame);
+    ReleaseFrame(frame);
+    return result;
+}
+
 bool ResolveCall(Interpreter* frame, Token* call) {
     if (call->code != TK_CALL_NAMED) return true;
     FunctionRecord* record = FindFunction(frame, call->operand.text, true);

@@ -29,6 +29,10 @@ bool PrepareFunction(FunctionRecord* record, Interpreter* frame);
 // in `*immediate`.
 VarRef* CallScript(Interpreter* caller, FunctionRecord* record, VarRef** refs, uint32_t count,
                    ImmediateResult* immediate);
+// The same for a built-in: its result comes back with the mode it was
+// given in (a borrowed one may lie in an argument).
+VarRef* CallBuiltin(Interpreter* caller, FunctionRecord* record, VarRef** refs, uint32_t count,
+                    ImmediateResult* immediate, uint8_t* mode);
 // Runs a script function's body in its prepared frame: preparation and
 // compilation on the first call, then the compiled form or the walk.
 void RunBody(Interpreter* frame, FunctionRecord* record);

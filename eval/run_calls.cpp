@@ -94,31 +94,27 @@ inline void GiveBackCell(VarRef* ref) {
     FreeVar(ref);
 }
 
-// The arguments of one direct call and what each owns; bit k of a mask
-// stands for argument k.
+// How an argument was passed, for what is given up after the call.
+enum Passed : uint8_t { PASSED_FAILED, PASSED_BORROWED, PASSED_CELL, PASSED_OWNED };
+
+// The arguments of one direct call: bit k of a mask stands for argument k.
 struct DirectArguments {
     VarRef* refs[kDirectArguments];
     Value owned[kDirectArguments];  // what an owned argument gives up after the call
-    uint32_t cells;    // number cells
-    uint32_t items;    // owned copies or temporaries
 };
 
-// Gives up the first `count` arguments after the call (or a failed
-// evaluation of them), lowering the holders that were raised.
-inline void DropArguments(DirectArguments& a, uint32_t count, uint32_t raised) {
-    for (uint32_t k = 0; k < count; k++) {
-        uint32_t bit = 1u << k;
-        if (a.cells & bit) GiveBackCell(a.refs[k]);
-        else if (raised & bit) a.refs[k]->flags--;
-    }
-    for (uint32_t items = a.items; items; items &= items - 1)
-        ReleaseValue(a.owned[__builtin_ctz(items)]);
+// Gives up the arguments after the call (or a failed evaluation of them):
+// cells kept or freed, raised holders lowered, owned items released.
+inline void DropArguments(DirectArguments& a, uint32_t cells, uint32_t raised, uint32_t items) {
+    for (; cells; cells &= cells - 1) GiveBackCell(a.refs[__builtin_ctz(cells)]);
+    for (; raised; raised &= raised - 1) a.refs[__builtin_ctz(raised)]->flags--;
+    for (; items; items &= items - 1) ReleaseValue(a.owned[__builtin_ctz(items)]);
 }
 
 // As PassArgument for a script callee (which lends no literal) when the
 // value is neither a number nor a variable passed by reference: a copy, or
 // a temporary handed over.
-bool PassOther(RunContext& cx, DirectArguments& a, uint32_t k, const Node* arg, Value& v) {
+Passed PassOther(RunContext& cx, DirectArguments& a, uint32_t k, const Node* arg, Value& v) {
     VarRef* ref = RefOf(v);
     bool forceCopy = arg->flags & NODE_FORCE_COPY;
     bool fresh = v.tag == VAL_ITEM && v.kind == ITEM_OWNED && ref->flags == 0 && !ref->literal;
@@ -128,22 +124,19 @@ bool PassOther(RunContext& cx, DirectArguments& a, uint32_t k, const Node* arg, 
         if (!ref->literal && LoadScalar(ref, &number)) {
             ReleaseValue(v);
             a.refs[k] = NumberCell(number);
-            a.cells |= 1u << k;
-            return true;
+            return PASSED_CELL;
         }
         bool constant = v.tag == VAL_ITEM && v.kind == ITEM_BORROWED && ref->flags == 0;
         VarRef* copy = CopyForPassing(cx.frame, ref, constant);
         ReleaseValue(v);
-        if (!copy) return false;
+        if (!copy) return PASSED_FAILED;
         v = ItemValue(NewCell(TK_VALUE, copy), ITEM_OWNED);
         ref = copy;
     }
     a.refs[k] = ref;
-    if (v.tag == VAL_ITEM && v.kind != ITEM_BORROWED) {
-        a.owned[k] = v;
-        a.items |= 1u << k;
-    }
-    return true;
+    if (v.tag != VAL_ITEM || v.kind == ITEM_BORROWED) return PASSED_BORROWED;
+    a.owned[k] = v;
+    return PASSED_OWNED;
 }
 
 // A script function called from compiled code: arguments evaluated straight
@@ -152,36 +145,56 @@ bool PassOther(RunContext& cx, DirectArguments& a, uint32_t k, const Node* arg, 
 bool CallScriptOf(RunContext& cx, const Node* n, FunctionRecord* callee, Value* out) {
     Interpreter* f = cx.frame;
     DirectArguments a;
-    a.cells = a.items = 0;
+    uint32_t cells = 0;
+    uint32_t items = 0;
     uint32_t count = n->argCount;
     for (uint32_t k = 0; k < count; k++) {
         const Node* arg = n->args[k];
         Value v;
+        // An operator's or constant's number passes as a copy in any case:
+        // the fast path computes it (variables and elements stay references).
+        if ((arg->kind == NODE_BINARY || arg->kind == NODE_CONSTANT) && arg->quick &&
+            arg->quick(cx, arg, &v)) {
+            a.refs[k] = NumberCell(v);
+            cells |= 1u << k;
+            continue;
+        }
         if (!Evaluate(cx, arg, WANT_ITEM, &v)) {
-            DropArguments(a, k, 0);
+            DropArguments(a, cells, 0, items);
             RuntimeError(f, MSG_1501, static_cast<int>(k + 1));
             return false;
         }
         if (v.tag == VAL_REF && IsLvalue(v.ref) && !(arg->flags & NODE_FORCE_COPY)) {
             a.refs[k] = v.ref;
-        } else if (IsImmediate(v)) {
+            continue;
+        }
+        if (IsImmediate(v)) {
             a.refs[k] = NumberCell(v);
-            a.cells |= 1u << k;
-        } else if (!PassOther(cx, a, k, arg, v)) {
-            DropArguments(a, k, 0);
+            cells |= 1u << k;
+            continue;
+        }
+        Passed passed = PassOther(cx, a, k, arg, v);
+        if (passed == PASSED_FAILED) {
+            DropArguments(a, cells, 0, items);
             return false;
         }
+        if (passed == PASSED_CELL) cells |= 1u << k;
+        else if (passed == PASSED_OWNED) items |= 1u << k;
     }
     f->position = n->at;
     // Raised once all are evaluated, as the walk's call does (an assignment
     // in a later argument sees the holders it saw there). Cells are made
     // held already.
     uint32_t raised = 0;
-    for (uint32_t k = 0; k < count; k++)
-        if (!(a.cells & (1u << k)) && RaiseHolders(a.refs[k])) raised |= 1u << k;
-    ImmediateResult number{0, 0, 0.0};
+    uint32_t others = (count < 32 ? (1u << count) - 1 : ~0u) & ~cells;
+    for (; others; others &= others - 1) {
+        uint32_t k = static_cast<uint32_t>(__builtin_ctz(others));
+        if (RaiseHolders(a.refs[k])) raised |= 1u << k;
+    }
+    ImmediateResult number;
+    number.kind = 0;
     VarRef* result = RunCallee(f, callee, a.refs, count, &number);
-    DropArguments(a, count, raised);
+    DropArguments(a, cells, raised, items);
     if (f->status) {
         if (result) FreeVar(result);
         return false;
@@ -200,6 +213,98 @@ bool CallScriptOf(RunContext& cx, const Node* n, FunctionRecord* callee, Value* 
     return true;
 }
 
+// As PassArgument for a built-in: a text literal goes as it stands to an
+// argument the built-in only reads; anything else as for a script callee.
+Passed PassToBuiltin(RunContext& cx, DirectArguments& a, uint32_t k, const Node* arg, Value& v,
+                     bool lends) {
+    bool forceCopy = arg->flags & NODE_FORCE_COPY;
+    if (v.tag == VAL_REF && IsLvalue(v.ref) && !forceCopy) {
+        a.refs[k] = v.ref;
+        return PASSED_BORROWED;
+    }
+    if (IsImmediate(v)) {
+        a.refs[k] = NumberCell(v);
+        return PASSED_CELL;
+    }
+    if (!(lends && RefOf(v)->literal && !forceCopy)) return PassOther(cx, a, k, arg, v);
+    a.refs[k] = RefOf(v);
+    if (v.tag != VAL_ITEM || v.kind == ITEM_BORROWED) return PASSED_BORROWED;
+    a.owned[k] = v;
+    return PASSED_OWNED;
+}
+
+// The value of a built-in's result. A borrowed result is taken as the walk's
+// call takes it: held by a reference of its own when an argument the call
+// made (which may hold it) is about to be freed.
+Value BuiltinResult(const DirectArguments& a, uint32_t cells, uint32_t items, VarRef* result,
+                    uint8_t mode) {
+    if (mode != RESULT_BORROWED) return ItemValue(NewCell(TK_VALUE, result), ITEM_OWNED);
+    if (!(cells | items)) return ItemValue(NewCell(TK_VALUE, result), ITEM_CELL);
+    VarRef* held = AllocVarRef();
+    *held = *result;
+    held->literal = 0;
+    held->block->refCount++;
+    // A number cell is held by the call alone; the walk's temporary was no
+    // longer held when it was taken.
+    for (; cells; cells &= cells - 1)
+        if (a.refs[__builtin_ctz(cells)] == result) held->flags = 0;
+    return ItemValue(NewCell(TK_VALUE, held), ITEM_OWNED);
+}
+
+// A built-in called from compiled code: arguments evaluated straight into a
+// reference array (no argument or result stack), a number result taken as
+// an immediate.
+bool CallBuiltinOf(RunContext& cx, const Node* n, FunctionRecord* callee, Value* out) {
+    Interpreter* f = cx.frame;
+    DirectArguments a;
+    uint32_t cells = 0;
+    uint32_t items = 0;
+    uint32_t count = n->argCount;
+    for (uint32_t k = 0; k < count; k++) {
+        const Node* arg = n->args[k];
+        Value v;
+        if (!Evaluate(cx, arg, WANT_ITEM, &v)) {
+            DropArguments(a, cells, 0, items);
+            RuntimeError(f, MSG_1501, static_cast<int>(k + 1));
+            return false;
+        }
+        Passed passed = PassToBuiltin(cx, a, k, arg, v, LendsLiteral(callee, k));
+        if (passed == PASSED_FAILED) {
+            DropArguments(a, cells, 0, items);
+            return false;
+        }
+        if (passed == PASSED_CELL) cells |= 1u << k;
+        else if (passed == PASSED_OWNED) items |= 1u << k;
+    }
+    f->position = n->at;
+    uint32_t raised = 0;
+    for (uint32_t k = 0; k < count; k++)
+        if (!(cells & (1u << k)) && RaiseHolders(a.refs[k])) raised |= 1u << k;
+    ImmediateResult number{0, 0, 0.0};
+    uint8_t mode = RESULT_HANDED;
+    VarRef* result = CallBuiltin(f, callee, a.refs, count, &number, &mode);
+    // Holders fall back before the result is taken, as after the walk's call.
+    DropArguments(a, 0, raised, 0);
+    Value value;
+    if (result) value = BuiltinResult(a, cells, items, result, mode);
+    DropArguments(a, cells, 0, items);
+    if (f->status || number.kind) {
+        if (result) ReleaseValue(value);
+        if (f->status) return false;
+        *out = number.kind == 1 ? IntValue(number.integer) : FloatValue(number.number);
+        return true;
+    }
+    if (!result) {
+        // A void call's value: an undefined temporary, as the walk has it.
+        result = AllocVarRef();
+        NewVar(result, KRO_UNKNOWN, 0);
+        value = ItemValue(NewCell(TK_VALUE, result), ITEM_OWNED);
+    }
+    *out = value;
+    Settle(*out);
+    return true;
+}
+
 } // namespace
 
 bool CallOf(RunContext& cx, const Node* n, Want, Value* out) {
@@ -209,6 +314,7 @@ bool CallOf(RunContext& cx, const Node* n, Want, Value* out) {
     FunctionRecord* callee = n->token->operand.function;
     if (callee->kind == FUNCTION_SCRIPT && n->argCount <= kDirectArguments)
         return CallScriptOf(cx, n, callee, out);
+    if (n->argCount <= kDirectArguments) return CallBuiltinOf(cx, n, callee, out);
     OperandStack args;
     InitStack(&args);
     for (uint32_t k = 0; k < n->argCount; k++) {

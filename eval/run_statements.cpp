@@ -80,11 +80,20 @@ bool ReturnMoved(RunContext& cx, const Node* e) {
 }
 
 Flow Return(RunContext& cx, const Statement* s) {
-    if (!s->expression) return FLOW_RETURN;
-    if (ReturnMoved(cx, s->expression)) return FLOW_RETURN;
-    size_t mark = KeepAliveMark();
+    const Node* e = s->expression;
+    if (!e) return FLOW_RETURN;
     Value v;
-    bool ok = Evaluate(cx, s->expression, WANT_VALUE, &v);
+    // A number for a caller that takes it as such: straight from the fast path.
+    ImmediateResult* r = cx.frame->immediateResult;
+    if (r && e->quick && e->quick(cx, e, &v)) {
+        r->kind = v.tag == VAL_INT ? 1 : 2;
+        if (v.tag == VAL_INT) r->integer = v.l;
+        else r->number = v.f;
+        return FLOW_RETURN;
+    }
+    if (ReturnMoved(cx, e)) return FLOW_RETURN;
+    size_t mark = KeepAliveMark();
+    bool ok = Evaluate(cx, e, WANT_VALUE, &v);
     if (ok && IsImmediate(v) && cx.frame->immediateResult) {
         ImmediateResult* r = cx.frame->immediateResult;
         r->kind = v.tag == VAL_INT ? 1 : 2;

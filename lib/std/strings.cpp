@@ -123,5 +123,5 @@ extern const LibFunction StringsTable[] = {
     {"strncmpi", LibStricmp, 3, 3, Lends(0) | Lends(1)},  {"strncpy", LibStrcpy, 3, 3, Lends(1)},
     {"strnicmp", LibStricmp, 3, 3, Lends(0) | Lends(1)},  {"strpbrk", LibStrpbrk, 2, 2, Lends(1)},
     {"strrchr", LibStrrchr, 2, 2},   {"strspn", LibStrspn, 2, 2, Lends(0) | Lends(1)},
-    {"strstr", LibStrstr, 2, 2, Lends(1)},     {"strtok", LibStrtok, 2, 2},
+    {"strstr", LibStrstr, 2, 2, Lends(1)},     {"strtok", LibStrtok, 2, 2, Lends(1)},
     {"strupr", LibStrupr, 1, 1},     {nullptr, nullptr, 0, 0}};

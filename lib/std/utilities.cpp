@@ -90,7 +90,7 @@ extern const LibFunction UtilitiesTable[] = {
     {"atexit", LibAtexit, 1, 1},     {"atoi", LibAtoi, 1, 1, Lends(0)},
     {"atol", LibAtoi, 1, 1, Lends(0)},         {"bsearch", LibBsearch, 3, 4},
     {"div", LibDiv, 2, 2},           {"exit", LibExit, 1, 1},
-    {"getenv", LibGetenv, 0, 1},     {"putenv", LibPutenv, 2, 2},
+    {"getenv", LibGetenv, 0, 1, Lends(0)},   {"putenv", LibPutenv, 2, 2},
     {"labs", LibAbs, 1, 1},          {"ldiv", LibDiv, 2, 2},
     {"max", LibMax, 1, ARGS_ANY},    {"min", LibMin, 1, ARGS_ANY},
     {"qsort", LibQsort, 2, 3},       {"rand", LibRand, 0, 0},
