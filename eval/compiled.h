@@ -105,7 +105,9 @@ enum StatementKind : uint8_t {
     STMT_CONTINUE,
     STMT_SWITCH,   // its items (cases, default, statements) are its body list
     STMT_CASE,     // `case value:` inside a switch body
-    STMT_DEFAULT   // `default:` inside a switch body
+    STMT_DEFAULT,  // `default:` inside a switch body
+    STMT_LABEL,    // `name:` and the statement it labels (body; none at a block's end)
+    STMT_GOTO      // `goto name;` (the token holds the name)
 };
 
 struct Statement {

@@ -5,6 +5,7 @@
 
 struct CompiledFunction {
     Statement* body;                     // the body's statement list
+    Token* end;                          // the body's closing brace
     std::vector<Node*> nodes;            // every node, for freeing
     std::vector<Statement*> statements;  // every statement, for freeing
 };

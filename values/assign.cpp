@@ -139,9 +139,9 @@ int AssignStructure(VarRef* destination, Interpreter* interp, VarRef* source) {
     }
     MemberList* to = GetMembers(destination);
     if (to == from) return 1;
-    if (OverwriteSameLayout(to, from, 0)) return 1;
-    // s = s.inner: clearing the target would free the source first, so
-    // the source is copied aside and its copy moved in.
+    // s = s.inner: clearing the target would free the source first (and
+    // writing over it in place could change the source before it is read),
+    // so the source is copied aside and its copy moved in.
     if (HoldsList(to, from)) {
         VarRef aside;
         NewVar(&aside, KRO_STRUCT, 0);
@@ -157,6 +157,7 @@ int AssignStructure(VarRef* destination, Interpreter* interp, VarRef* source) {
         ReleaseBlock(aside.block);
         return ok;
     }
+    if (OverwriteSameLayout(to, from, 0)) return 1;
     ClearMembers(to);
     // Names of one list differ from each other: no search is needed.
     for (Member* m = from ? from->first : nullptr; m; m = m->next) {
