@@ -83,6 +83,7 @@ struct Translator {
     Statement* One(Token** cursor, int loops);
     Statement* List(Token** cursor, Token* close, int loops);
     Statement* Switch(Token* t, Token** cursor, int loops);
+    Statement* Label(Token** cursor, Statement* body);
     Statement* SwitchItem(Token** cursor, int loops);
 };
 
@@ -347,7 +348,12 @@ Statement* Translator::List(Token** cursor, Token* close, int loops) {
     Token* c = *cursor;
     while (c && !(c->code == TK_BLOCK_CLOSE && (c == close || !close))) {
         if (c->code == TK_BLOCK_CLOSE) return FailStatement();
-        Statement* s = One(&c, loops);
+        // A label is a prefix of the statement after it; one that ends its
+        // block labels nothing and is only a place to go to.
+        Token* after = c->code == TK_LABEL ? Skip(c) : nullptr;
+        Statement* s = after && after->code == TK_BLOCK_CLOSE && after == close
+                           ? Label(&c, nullptr)
+                           : One(&c, loops);
         if (!s) return nullptr;
         *link = s;
         link = &s->next;
@@ -443,8 +449,21 @@ Statement* Translator::One(Token** cursor, int loops) {
     }
     case TK_SWITCH: return Switch(t, cursor, loops);
     case TK_BLOCK_CLOSE:
-    case TK_LABEL:
-    case TK_GOTO:
+    case TK_LABEL: {
+        Statement* s = Label(cursor, nullptr);
+        if (!s) return nullptr;
+        Token* inner = *cursor;
+        if (!(s->body = One(&inner, loops))) return nullptr;
+        *cursor = inner;
+        return s;
+    }
+    case TK_GOTO: {
+        // An empty label is an error the walk raises when it gets there.
+        if (!t->operand.text || !t->operand.text[0]) break;
+        if (c && c->code == TK_SEMICOLON) c = Skip(c);
+        *cursor = c;
+        return NewStatement(STMT_GOTO, t);
+    }
     case TK_CASE:
     case TK_DEFAULT:
     case TK_ELSE:
@@ -461,6 +480,15 @@ Statement* Translator::One(Token** cursor, int loops) {
     }
     }
     return FailStatement();
+}
+
+// `name:` on its own; the caller gives it the statement it labels.
+Statement* Translator::Label(Token** cursor, Statement* body) {
+    Token* t = *cursor;
+    Statement* s = NewStatement(STMT_LABEL, t);
+    s->body = body;
+    *cursor = Skip(t);
+    return s;
 }
 
 // `switch (selector) { items }`: the walk's own order of labels and
@@ -529,6 +557,7 @@ CompiledFunction* CompileFunction(FunctionRecord* record) {
     Translator tr{code};
     Token* c = Skip(open);
     code->body = c ? tr.List(&c, open->partner, 0) : nullptr;
+    code->end = open->partner;
     if (tr.failed || !code->body) {
         FreeCompiledFunction(code);
         return nullptr;
@@ -540,6 +569,7 @@ CompiledFunction* CompileFunction(FunctionRecord* record) {
         }
     }
     for (Node* n : code->nodes) BindQuick(n);
+    BindCharacterReads(code);
     for (Node* n : code->nodes) BindRunner(n);
     MarkConditionsTried(code);
     // The table frees records without knowing this form; whoever makes one

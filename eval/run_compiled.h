@@ -14,6 +14,7 @@ struct RunContext {
     uint32_t localCount;
     VarRef** argRefs;
     uint32_t argCount;   // 0 when the arguments are not in argRefs
+    const char* label = nullptr;   // the label a goto looks for
 };
 
 // RunCompiled with the context already made by the caller (the direct path

@@ -6,6 +6,7 @@
 #include "frontend/functiontable.h"
 #include "eval/compiled_internal.h"
 #include "eval/run_compiled.h"
+#include "eval/run_flow.h"
 #include "eval/statements.h"
 #include "eval/temporaries.h"
 #include "frontend/errors.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-enum Flow : uint8_t { FLOW_NEXT, FLOW_BREAK, FLOW_CONTINUE, FLOW_RETURN, FLOW_STOP };
 
 inline Flow RunOne(RunContext& cx, const Statement* s);
 Flow RunStatements(RunContext& cx, const Statement* s);
@@ -50,8 +50,9 @@ inline bool Condition(RunContext& cx, const Node* n, bool* truth) {
 }
 
 inline bool Expression(RunContext& cx, const Node* n) {
-    size_t mark = KeepAliveMark();
     Value v;
+    if (n->flags & NODE_PLAIN_UPDATE) return n->run(cx, n, WANT_NOTHING, &v);
+    size_t mark = KeepAliveMark();
     // A dropped value needs no inline read of a variable: the runner itself.
     if (n->run(cx, n, WANT_NOTHING, &v)) ReleaseValue(v);
     ReleaseKeepAlive(mark);
@@ -117,8 +118,6 @@ Flow Return(RunContext& cx, const Statement* s) {
     return cx.frame->status ? FLOW_STOP : FLOW_RETURN;
 }
 
-// Loop bodies end their pass on these; anything else leaves the loop.
-bool PassEnds(Flow flow) { return flow == FLOW_NEXT || flow == FLOW_CONTINUE; }
 
 Flow While(RunContext& cx, const Statement* s) {
     for (;;) {
@@ -142,8 +141,8 @@ Flow Do(RunContext& cx, const Statement* s) {
     }
 }
 
-Flow For(RunContext& cx, const Statement* s) {
-    if (s->init->expression && !Expression(cx, s->init->expression)) return FLOW_STOP;
+// A for loop from its test on (its start, or a goto into its body).
+Flow ForFromTest(RunContext& cx, const Statement* s) {
     for (;;) {
         if (s->expression) {
             bool truth = false;
@@ -160,6 +159,11 @@ Flow For(RunContext& cx, const Statement* s) {
             if (!Expression(cx, s->increment)) return FLOW_STOP;
         }
     }
+}
+
+Flow For(RunContext& cx, const Statement* s) {
+    if (s->init->expression && !Expression(cx, s->init->expression)) return FLOW_STOP;
+    return ForFromTest(cx, s);
 }
 
 // The selector as a variable for the general comparison: a number made into
@@ -270,6 +274,10 @@ Flow Switch(RunContext& cx, const Statement* s) {
     case STMT_BREAK: return FLOW_BREAK;
     case STMT_CONTINUE: return FLOW_CONTINUE;
     case STMT_SWITCH: return Switch(cx, s);
+    case STMT_LABEL: return s->body ? RunOne(cx, s->body) : FLOW_NEXT;
+    case STMT_GOTO:
+        cx.label = s->token->operand.text;
+        return FLOW_GOTO;
     default: return FLOW_STOP;
     }
 }
@@ -306,7 +314,46 @@ void RunCompiled(Interpreter* frame, const CompiledFunction* code) {
     RunCompiledBody(cx, code);
 }
 
+Flow RunStatement(RunContext& cx, const Statement* s) { return RunOne(cx, s); }
+Flow RunStatementList(RunContext& cx, const Statement* s) { return RunStatements(cx, s); }
+
+Flow ContinueLoop(RunContext& cx, const Statement* loop) {
+    if (loop->kind == STMT_WHILE) return While(cx, loop);
+    if (loop->kind == STMT_DO) {
+        bool truth = false;
+        if (!Condition(cx, loop->expression, &truth)) return FLOW_STOP;
+        return truth ? Do(cx, loop) : FLOW_NEXT;
+    }
+    if (loop->increment) {
+        if (__builtin_expect(BreakRequested != 0, 0) && InterruptPending(cx.frame)) return FLOW_STOP;
+        if (!Expression(cx, loop->increment)) return FLOW_STOP;
+    }
+    return ForFromTest(cx, loop);
+}
+
+Flow ContinueSwitch(RunContext& cx, const Statement* item) {
+    for (; item; item = item->next) {
+        if (item->kind == STMT_CASE || item->kind == STMT_DEFAULT) continue;
+        Flow flow = RunOne(cx, item);
+        if (flow == FLOW_BREAK) return FLOW_NEXT;
+        if (flow != FLOW_NEXT) return flow;
+    }
+    return FLOW_NEXT;
+}
+
+// Each goto searches the body from the top again, as the walk does.
 void RunCompiledBody(RunContext& cx, const CompiledFunction* code) {
     if (!CheckStackSpace(cx.frame)) return;
-    RunStatements(cx, code->body);
+    Flow flow = RunStatements(cx, code->body);
+    while (flow == FLOW_GOTO) {
+        if (__builtin_expect(BreakRequested != 0, 0) && InterruptPending(cx.frame)) return;
+        const char* label = cx.label;
+        bool found = false;
+        flow = ResumeAtLabel(cx, code->body, &found);
+        if (!found) {
+            cx.frame->position = code->end;
+            RuntimeError(cx.frame, MSG_1405, label);
+            return;
+        }
+    }
 }
