@@ -569,6 +569,7 @@ CompiledFunction* CompileFunction(FunctionRecord* record) {
         }
     }
     for (Node* n : code->nodes) BindQuick(n);
+    BindCharacterReads(code);
     for (Node* n : code->nodes) BindRunner(n);
     MarkConditionsTried(code);
     // The table frees records without knowing this form; whoever makes one

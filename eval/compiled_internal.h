@@ -9,3 +9,10 @@ struct CompiledFunction {
     std::vector<Node*> nodes;            // every node, for freeing
     std::vector<Statement*> statements;  // every statement, for freeing
 };
+
+// Characters (byte elements) and character constants read as numbers where
+// only their number counts: operands of comparisons (which compare bytes as
+// numbers), indexes, conditions and negations (whose truth is the number's). Nowhere
+// else: `x = s[i]` keeps a byte, `s[i] + s[k]` adds as bytes. Runs after
+// the numeric fast paths are chosen and before the runners are.
+void BindCharacterReads(CompiledFunction* code);

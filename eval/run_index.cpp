@@ -1,6 +1,7 @@
 // Indexing in compiled expressions: a[i] and a[i][k] on plain number
 // arrays are read and written where the element lives; every other form
 // goes through the walk's own indexing.
+#include "eval/compiled_internal.h"
 #include "eval/run_compiled.h"
 #include "eval/run_shared.h"
 #include "eval/expressions.h"
@@ -350,6 +351,53 @@ bool QuickElement(RunContext& cx, const Node* n, Value* out) {
     return true;
 }
 
+// A character (byte) element, or a number one, inside the span: for reads
+// whose consumer takes only the number (see BindCharacterReads).
+inline void* CharacterPlace(const DataBlock* b, int32_t index, int* type) {
+    int64_t pos = int64_t(index) - b->minIndex;
+    if (b->dims != 1 || static_cast<uint64_t>(pos) >= b->count) return nullptr;
+    *type = b->type;
+    if (*type < KRO_BYTE) return nullptr;
+    return static_cast<char*>(b->value.storage) + pos * b->elemSize;
+}
+
+template <int DEPTH>
+inline void* CharacterElement(const VarRef* array, int32_t i, int32_t k, int* type) {
+    const DataBlock* b = array->block;
+    if (array->flags & REF_ELEMENT) return nullptr;
+    int32_t at = int32_t(uint32_t(array->index) + uint32_t(i));
+    if (DEPTH == 1) return CharacterPlace(b, at, type);
+    int64_t pos = int64_t(at) - b->minIndex;
+    if (b->dims != 2 || static_cast<uint64_t>(pos) >= b->count) return nullptr;
+    const ArraySlot* slot = static_cast<const ArraySlot*>(b->value.storage) + pos;
+    if (!slot->sub) return nullptr;
+    return CharacterPlace(slot->sub, int32_t(uint32_t(slot->offset) + uint32_t(k)), type);
+}
+
+template <int DEPTH, int FIRST, int SECOND>
+bool QuickCharacter(RunContext& cx, const Node* n, Value* out) {
+    VarRef* array;
+    int32_t i, k = 0;
+    if (!QuickPlan<DEPTH, FIRST, SECOND>(cx, n, &array, &i, &k)) return false;
+    int type;
+    const void* p = CharacterElement<DEPTH>(array, i, k, &type);
+    if (!p) return false;
+    *out = type == KRO_BYTE ? IntValue(*static_cast<const uint8_t*>(p)) : LoadPlace(p, type);
+    return true;
+}
+
+// A character constant of the program ('x'), which never changes.
+bool QuickByteConstant(RunContext&, const Node* n, Value* out) {
+    *out = IntValue(n->token->operand.ref->block->value.b);
+    return true;
+}
+
+bool IsByteConstant(const Node* n) {
+    if (n->kind != NODE_CONSTANT) return false;
+    const VarRef* r = n->token->operand.ref;
+    return r && r->flags == 0 && r->block->dims == 0 && r->block->type == KRO_BYTE;
+}
+
 // a[i] / a[i][k] on a variable, chosen when the function is compiled.
 template <int DEPTH, int FIRST, int SECOND>
 bool IndexVariable(RunContext& cx, const Node* n, Want want, Value* out) {
@@ -591,6 +639,10 @@ template <int DEPTH, int FIRST, int SECOND>
 struct QuickReadRunner {
     static constexpr QuickRunner run = QuickElement<DEPTH, FIRST, SECOND>;
 };
+template <int DEPTH, int FIRST, int SECOND>
+struct QuickCharacterRunner {
+    static constexpr QuickRunner run = QuickCharacter<DEPTH, FIRST, SECOND>;
+};
 template <int STEP, bool POSTFIX>
 struct StepRunner {
     template <int DEPTH, int FIRST, int SECOND>
@@ -632,4 +684,53 @@ NodeRunner ElementStepRunner(const Node* n) {
     }
     return postfix ? ChooseRunner<StepRunner<-1, true>::For>(n->left)
                    : ChooseRunner<StepRunner<-1, false>::For>(n->left);
+}
+
+namespace {
+
+bool IsComparison(int code) {
+    return code == TK_EQ || code == TK_NE || code == TK_LT || code == TK_LE || code == TK_GT ||
+           code == TK_GE;
+}
+
+// Gives node n a fast path that reads characters too, where n is an element
+// read or a character constant; false for anything else.
+bool ReadCharacters(Node* n) {
+    if (n->kind == NODE_INDEX) {
+        QuickRunner quick = ChooseRunner<QuickCharacterRunner>(n);
+        if (quick) n->quick = quick;
+        return quick != nullptr;
+    }
+    if (!IsByteConstant(n)) return false;
+    n->quick = QuickByteConstant;
+    return true;
+}
+
+} // namespace
+
+void BindCharacterReads(CompiledFunction* code) {
+    bool changed = false;
+    for (Node* n : code->nodes) {
+        if (n->kind == NODE_BINARY && IsComparison(n->code) && !(n->flags & NODE_HAS_EFFECTS)) {
+            bool left = ReadCharacters(n->left);
+            bool right = ReadCharacters(n->right);
+            changed |= left || right;
+        } else if (n->kind == NODE_PREFIX && n->code == TK_NOT) {
+            changed |= ReadCharacters(n->left);
+        } else if (n->kind == NODE_INDEX && n->right->kind == NODE_INDEX) {
+            ReadCharacters(n->right);
+        }
+        // A comparison (and what holds it) may now have a fast path:
+        // children come before their parents in the list.
+        if (changed && !n->quick && (n->kind == NODE_BINARY || n->kind == NODE_PREFIX)) {
+            n->flags &= ~NODE_QUICK_BOUND;
+            BindQuick(n);
+        }
+    }
+    for (Statement* s : code->statements) {
+        bool condition = s->kind == STMT_IF || s->kind == STMT_WHILE || s->kind == STMT_DO ||
+                         s->kind == STMT_FOR;
+        if (condition && s->expression && s->expression->kind == NODE_INDEX)
+            ReadCharacters(s->expression);
+    }
 }
