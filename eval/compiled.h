@@ -62,6 +62,11 @@ constexpr uint8_t NODE_READ_LATE = 4;
 constexpr uint8_t NODE_QUICK_TRIED = 8;
 // The node's fast path has been chosen (each node is bound once).
 constexpr uint8_t NODE_QUICK_BOUND = 16;
+// A variable's update by numbers (`v = e`, `v op= e`, `v++` with e free of
+// calls and members): it holds no block for the statement, and a raised
+// error is its false result, so a statement of it needs neither the
+// statement's keep-alive mark nor a look at the status.
+constexpr uint8_t NODE_PLAIN_UPDATE = 32;
 
 // Nesting of compiled statements and expression trees is bounded, so that
 // running a body needs a known amount of machine stack: the stack is checked

@@ -498,8 +498,20 @@ bool GeneralStep(RunContext& cx, const Node* n, Want want, Value* out) {
     return n->kind == NODE_PREFIX ? Prefix(cx, n, want, out) : Postfix(cx, n, want, out);
 }
 
+namespace {
+
+// Only members hold blocks for the statement (and calls may run anything).
+bool HoldsNoBlocks(const Node* n) {
+    if (!n) return true;
+    if (n->kind == NODE_MEMBER || n->kind == NODE_CALL || n->kind == NODE_INITIALIZER) return false;
+    return HoldsNoBlocks(n->left) && HoldsNoBlocks(n->right) && HoldsNoBlocks(n->third);
+}
+
+} // namespace
+
 void BindRunner(Node* n) {
     NodeRunner update = QuickUpdateRunner(n);
+    if (update && HoldsNoBlocks(n)) n->flags |= NODE_PLAIN_UPDATE;
     if (!update) update = ElementStepRunner(n);
     if (update) {
         n->run = update;

@@ -50,8 +50,9 @@ inline bool Condition(RunContext& cx, const Node* n, bool* truth) {
 }
 
 inline bool Expression(RunContext& cx, const Node* n) {
-    size_t mark = KeepAliveMark();
     Value v;
+    if (n->flags & NODE_PLAIN_UPDATE) return n->run(cx, n, WANT_NOTHING, &v);
+    size_t mark = KeepAliveMark();
     // A dropped value needs no inline read of a variable: the runner itself.
     if (n->run(cx, n, WANT_NOTHING, &v)) ReleaseValue(v);
     ReleaseKeepAlive(mark);
