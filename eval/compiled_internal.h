@@ -12,7 +12,7 @@ struct CompiledFunction {
 
 // Characters (byte elements) and character constants read as numbers where
 // only their number counts: operands of comparisons (which compare bytes as
-// numbers), indexes, conditions and negations (whose truth is the number's). Nowhere
-// else: `x = s[i]` keeps a byte, `s[i] + s[k]` adds as bytes. Runs after
-// the numeric fast paths are chosen and before the runners are.
+// numbers), indexes, conditions and negations (whose truth is the
+// number's). Nowhere else: `x = s[i]` keeps a byte, `s[i] + s[k]` adds as
+// bytes. Runs after the numeric fast paths are chosen, before the runners.
 void BindCharacterReads(CompiledFunction* code);

@@ -1,6 +1,8 @@
-// Indexing in compiled expressions: a[i] and a[i][k] on plain number
-// arrays are read and written where the element lives; every other form
-// goes through the walk's own indexing.
+// Indexing in compiled expressions. a[i] and a[i][k] on number arrays are
+// read, stored, stepped and grown where the element lives, by runners
+// chosen when the function is compiled for the forms of the variable and
+// its indexes; characters are read in place where only their number counts.
+// Every other form goes through the walk's own indexing.
 #include "eval/compiled_internal.h"
 #include "eval/run_compiled.h"
 #include "eval/run_shared.h"
@@ -209,7 +211,8 @@ bool GrowsInPlace(const IndexPlan& plan) {
     if (plan.depth == 1) {
         // The base index itself in the span: resolving the variable grows nothing.
         int64_t base = int64_t(array->index) - b->minIndex;
-        return base >= 0 && base < int64_t(b->count) && FitsIndex(int64_t(array->index) + plan.first);
+        return base >= 0 && base < int64_t(b->count) &&
+               FitsIndex(int64_t(array->index) + plan.first);
     }
     int64_t pos = int64_t(int32_t(uint32_t(array->index) + uint32_t(plan.first))) - b->minIndex;
     if (pos < 0 || pos >= int64_t(b->count)) return true;   // a new row, of the array's type
@@ -268,10 +271,6 @@ bool AssignPlanned(RunContext& cx, const Node* n, const IndexPlan& plan, Value& 
     return ApplyGeneral(cx, n, &element, v, out);
 }
 
-// The array and indexes of a[i] / a[i][k] when all can be had without
-// evaluating a node: an existing variable, indexes that are integer
-// constants or integer variables. Nothing is made or raised, so when this
-// fails the general path starts from the beginning.
 // How an index is read, settled when the function is compiled: a local's
 // slot (the commonest loop index) or any node.
 enum IndexForm { FORM_SLOT, FORM_ANY };
@@ -286,8 +285,10 @@ inline bool QuickIndexAs(RunContext& cx, const Node* index, int32_t* i) {
         uint32_t slot = static_cast<uint32_t>(index->slot);
         if (slot >= cx.localCount) return false;
         const VarRef* r = cx.locals[slot];
-        if (!r || (r->flags & REF_ELEMENT) || r->block->type != KRO_INT || r->block->dims) return false;
-        *i = r->block->value.l;
+        if (!r || (r->flags & REF_ELEMENT)) return false;
+        const DataBlock* b = r->block;
+        if (b->type != KRO_INT || b->dims) return false;
+        *i = b->value.l;
         return true;
     } else {
         return QuickIndex(cx, index, i);
@@ -296,8 +297,8 @@ inline bool QuickIndexAs(RunContext& cx, const Node* index, int32_t* i) {
 
 // The array and indexes of a[i] / a[i][k] when all can be had without
 // evaluating a node: an existing variable, indexes that are integer
-// constants or integer variables. Nothing is made or raised, so when this
-// fails the general path starts from the beginning.
+// constants or have a numeric fast path. Nothing is made or raised, so
+// when this fails the general path starts from the beginning.
 template <int DEPTH, int FIRST, int SECOND>
 inline bool QuickPlan(RunContext& cx, const Node* n, VarRef** array, int32_t* i,
                       int32_t* k) {

@@ -267,6 +267,12 @@ Flow Switch(RunContext& cx, const Statement* s) {
     return s->other ? RunOne(cx, s->other) : FLOW_NEXT;
 }
 
+// A labelled statement, out of line: the statement runner inlined here
+// would cost the dispatch below its register saves on every statement.
+[[gnu::noinline]] Flow RunLabeled(RunContext& cx, const Statement* s) {
+    return s->body ? RunOne(cx, s->body) : FLOW_NEXT;
+}
+
 [[gnu::noinline]] Flow RunOther(RunContext& cx, const Statement* s) {
     switch (s->kind) {
     case STMT_EMPTY: return FLOW_NEXT;
@@ -279,7 +285,7 @@ Flow Switch(RunContext& cx, const Statement* s) {
     case STMT_BREAK: return FLOW_BREAK;
     case STMT_CONTINUE: return FLOW_CONTINUE;
     case STMT_SWITCH: return Switch(cx, s);
-    case STMT_LABEL: return s->body ? RunOne(cx, s->body) : FLOW_NEXT;
+    case STMT_LABEL: return RunLabeled(cx, s);
     case STMT_GOTO:
         cx.label = s->token->operand.text;
         return FLOW_GOTO;
@@ -347,9 +353,13 @@ Flow ContinueSwitch(RunContext& cx, const Statement* item) {
 }
 
 // Each goto searches the body from the top again, as the walk does.
-void RunCompiledBody(RunContext& cx, const CompiledFunction* code) {
-    if (!CheckStackSpace(cx.frame)) return;
-    Flow flow = RunStatements(cx, code->body);
+namespace {
+
+// After a goto has left the body: resumed at its label, for as long as
+// gotos leave it again. Out of line, so that a body without one (every
+// call's) pays for no register saves.
+[[gnu::noinline]] void ResumeAfterGoto(RunContext& cx, const CompiledFunction* code) {
+    Flow flow = FLOW_GOTO;
     while (flow == FLOW_GOTO) {
         if (__builtin_expect(BreakRequested != 0, 0) && InterruptPending(cx.frame)) return;
         const char* label = cx.label;
@@ -361,4 +371,12 @@ void RunCompiledBody(RunContext& cx, const CompiledFunction* code) {
             return;
         }
     }
+}
+
+} // namespace
+
+void RunCompiledBody(RunContext& cx, const CompiledFunction* code) {
+    if (!CheckStackSpace(cx.frame)) return;
+    Flow flow = RunStatements(cx, code->body);
+    if (__builtin_expect(flow == FLOW_GOTO, 0)) ResumeAfterGoto(cx, code);
 }
