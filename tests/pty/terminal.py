@@ -201,6 +201,16 @@ class Session:
         while self.pump(0.02):
             pass
 
+    def wait_cooked(self, timeout=WAIT):
+        """Waits until the terminal is back in line mode (a line typed while
+        it is still raw would come as keys, never as a line)."""
+        end = time.monotonic() + timeout
+        while not termios.tcgetattr(self.slave)[3] & termios.ICANON:
+            if time.monotonic() > end:
+                raise AssertionError('the terminal never left raw mode; screen:\n' +
+                                     self.screen.text())
+            self.pump(0.02)
+
     def type(self, data):
         os.write(self.master, data if isinstance(data, bytes) else data.encode('latin-1'))
 
