@@ -75,19 +75,21 @@ inline VarRef* NumberCell(const Value& v) {
         b->value.f = v.f;
     }
     b->elemSize = ElementSize[b->type];
+    ref->index = 0;
     ref->flags = 1;
+    ref->inMember = 0;
+    ref->literal = 0;
     return ref;
 }
 
 // The callee may have made its parameter anything (a text, an array, a
-// structure, shared with a variable or made an element): only a number
-// scalar that nothing else holds or links to is kept.
+// structure, shared with a variable): only a number scalar that nothing
+// else holds or links to is kept (NumberCell makes its reference plain).
 inline void GiveBackCell(VarRef* ref) {
     const DataBlock* b = ref->block;
     ref->flags = 0;
     if (ZINTU_STACK_POOLED && spareCellCount < kSpareCells && b->refCount == 1 &&
-        b->dims == 0 && (b->type == KRO_INT || b->type == KRO_FLOAT) && !b->parents &&
-        ref->index == 0 && !ref->inMember && !ref->literal) {
+        b->dims == 0 && (b->type == KRO_INT || b->type == KRO_FLOAT) && !b->parents) {
         spareCells[spareCellCount++] = ref;
         return;
     }
