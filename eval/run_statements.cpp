@@ -51,7 +51,12 @@ inline bool Condition(RunContext& cx, const Node* n, bool* truth) {
 
 inline bool Expression(RunContext& cx, const Node* n) {
     Value v;
-    if (n->flags & NODE_PLAIN_UPDATE) return n->run(cx, n, WANT_NOTHING, &v);
+    if (n->flags & NODE_PLAIN_UPDATE) {
+        // Its general fallback may still give a made item.
+        if (!n->run(cx, n, WANT_NOTHING, &v)) return false;
+        ReleaseValue(v);
+        return true;
+    }
     size_t mark = KeepAliveMark();
     // A dropped value needs no inline read of a variable: the runner itself.
     if (n->run(cx, n, WANT_NOTHING, &v)) ReleaseValue(v);
