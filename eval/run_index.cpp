@@ -768,7 +768,7 @@ void BindCharacterReads(CompiledFunction* code) {
             changed |= left || right;
         } else if (n->kind == NODE_PREFIX && n->code == TK_NOT) {
             changed |= ReadCharacters(n->left);
-        } else if (n->kind == NODE_INDEX && n->right->kind == NODE_INDEX) {
+        } else if (n->kind == NODE_INDEX) {
             ReadCharacters(n->right);
         }
         // A comparison (and what holds it) may now have a fast path:
