@@ -61,14 +61,61 @@ VarRef* AppendMember(MemberList* list, const char* name) {
     return m->ref;
 }
 
+namespace {
+
+// Members that a running call still holds as an argument when their
+// structure lets them go (f(g.x) where f assigns g anew): the call's
+// parameter keeps the old member, detached, until no call holds it any
+// more; freeing it at once would leave the call reading freed memory.
+VarRef** orphans = nullptr;
+size_t orphanCount = 0;
+size_t orphanCapacity = 0;
+bool sweeping = false;
+
+void KeepOrphan(VarRef* ref) {
+    if (orphanCount == orphanCapacity) {
+        orphanCapacity = orphanCapacity ? orphanCapacity * 2 : 16;
+        orphans = static_cast<VarRef**>(CheckedRealloc(orphans, orphanCapacity * sizeof(VarRef*)));
+    }
+    orphans[orphanCount++] = ref;
+}
+
+// Frees the orphans no call holds any more. Freeing one may let go of
+// structures it holds, which may orphan more: the list is taken out first.
+void SweepOrphans() {
+    if (sweeping) return;
+    sweeping = true;
+    VarRef** list = orphans;
+    size_t count = orphanCount;
+    orphans = nullptr;
+    orphanCount = orphanCapacity = 0;
+    for (size_t i = 0; i < count; i++) {
+        if (Holders(list[i]) == 0) FreeVar(list[i]);
+        else KeepOrphan(list[i]);
+    }
+    free(list);
+    sweeping = false;
+}
+
+}  // namespace
+
 void ClearMembers(MemberList* list) {
     if (!list) return;
+    if (orphanCount) SweepOrphans();
     Member* m = list->first;
     list->first = nullptr;
     list->last = nullptr;
     while (m) {
         Member* next = m->next;
-        FreeVar(m->ref);
+        VarRef* ref = m->ref;
+        // The structure's own hold is 1; more are calls holding the member.
+        if (Holders(ref) > 1) {
+            ref->flags--;
+            ref->inMember = 0;
+            KeepOrphan(ref);
+        } else {
+            FreeVar(ref);
+        }
         if (m->name != m->shortName) free(m->name);
         FreeMemberRecord(m);
         m = next;
