@@ -65,7 +65,8 @@ constexpr uint8_t NODE_QUICK_BOUND = 16;
 // A variable's update by numbers (`v = e`, `v op= e`, `v++` with e free of
 // calls and members): it holds no block for the statement, and a raised
 // error is its false result, so a statement of it needs neither the
-// statement's keep-alive mark nor a look at the status.
+// statement's keep-alive mark nor a look at the status (its value is still
+// released: the general fallback may give a made item).
 constexpr uint8_t NODE_PLAIN_UPDATE = 32;
 
 // Nesting of compiled statements and expression trees is bounded, so that

@@ -51,16 +51,13 @@ inline bool Condition(RunContext& cx, const Node* n, bool* truth) {
 
 inline bool Expression(RunContext& cx, const Node* n) {
     Value v;
-    size_t mark = KeepAliveMark();
     if (n->flags & NODE_PLAIN_UPDATE) {
-        // A number update gives its variable, but the general runner it falls
-        // back on (say for a variable holding a text) may give an item and
-        // hold blocks: both are let go as after any statement.
-        bool ok = n->run(cx, n, WANT_NOTHING, &v);
-        if (ok) ReleaseValue(v);
-        ReleaseKeepAlive(mark);
-        return ok;
+        // Its general fallback may still give a made item.
+        if (!n->run(cx, n, WANT_NOTHING, &v)) return false;
+        ReleaseValue(v);
+        return true;
     }
+    size_t mark = KeepAliveMark();
     // A dropped value needs no inline read of a variable: the runner itself.
     if (n->run(cx, n, WANT_NOTHING, &v)) ReleaseValue(v);
     ReleaseKeepAlive(mark);
