@@ -437,6 +437,55 @@ inline bool QuickNumber(const RunContext& cx, const Node* n, Value* out) {
     return true;
 }
 
+// A number or a byte (a character constant, a byte variable or element)
+// as an immediate: what a byte destination converts from. False for others.
+bool CharacterSource(const Value& v, Value* number) {
+    if (IsImmediate(v)) {
+        *number = v;
+        return true;
+    }
+    const VarRef* r = RefOf(v);
+    if (!IsScalarRef(r) || r->block->type != KRO_BYTE) return false;
+    *number = IntValue(GetByte(r));
+    return true;
+}
+
+// `s[i] = v` / `s[i] op= v` on a character inside the span, as a statement
+// (its value unused): the result converted to a byte and the text kept
+// terminated, which is what WriteElement does and what assignment does to
+// such an element. Byte arithmetic wraps where integer arithmetic does not,
+// but the byte stored is the same. False, nothing changed, for the rest.
+bool StoreCharacter(const Node* n, const IndexPlan& plan, Value& v, Value* out) {
+    VarRef* array = plan.array;
+    const DataBlock* b = array->block;
+    int type;
+    const uint8_t* p = static_cast<const uint8_t*>(
+        plan.depth == 1 ? CharacterElement<1>(array, plan.first, 0, &type)
+                        : CharacterElement<2>(array, plan.first, plan.second, &type));
+    if (!p || type != KRO_BYTE) return false;
+    // Writing resolves the variable: its own position must be in the span.
+    int64_t base = int64_t(array->index) - b->minIndex;
+    if (plan.depth == 1 && (base < 0 || base >= int64_t(b->count))) return false;
+    Value source, r;
+    if (!CharacterSource(v, &source)) return false;
+    if (n->code == TK_ASSIGN) r = source;
+    else if (!ImmediateBinary(n->code, IntValue(*p), source, &r)) return false;
+    ReleaseValue(v);
+    VarRef row{};
+    int32_t at = plan.first;
+    if (plan.depth == 2) {
+        row.block = array->block;
+        row.index = int32_t(uint32_t(array->index) + uint32_t(plan.first));
+        row.flags = REF_ELEMENT;
+        array = &row;
+        at = plan.second;
+    }
+    if (r.tag == VAL_INT) WriteElement(array, KRO_INT, &r.l, at);
+    else WriteElement(array, KRO_FLOAT, &r.f, at);
+    *out = IntValue(0);
+    return true;
+}
+
 template <int DEPTH, int FIRST, int SECOND>
 [[gnu::noinline]] bool AssignElementRest(RunContext& cx, const Node* n, Want want, Value* out) {
     VarRef* array;
@@ -460,6 +509,7 @@ template <int DEPTH, int FIRST, int SECOND>
     plan.first = i;
     plan.second = k;
     plan.depth = DEPTH;
+    if (want == WANT_NOTHING && StoreCharacter(n, plan, v, out)) return true;
     return AssignPlanned(cx, n, plan, v, out);
 }
 
@@ -718,7 +768,7 @@ void BindCharacterReads(CompiledFunction* code) {
             changed |= left || right;
         } else if (n->kind == NODE_PREFIX && n->code == TK_NOT) {
             changed |= ReadCharacters(n->left);
-        } else if (n->kind == NODE_INDEX && n->right->kind == NODE_INDEX) {
+        } else if (n->kind == NODE_INDEX) {
             ReadCharacters(n->right);
         }
         // A comparison (and what holds it) may now have a fast path:
