@@ -202,13 +202,12 @@ class Session:
             pass
 
     def wait_cooked(self, timeout=WAIT):
-        """Waits until the terminal is back in line mode (a line typed while
-        it is still raw would come as keys, never as a line)."""
+        """Waits until zintu2 has given the terminal back its line mode (keys
+        typed while it is still raw would be taken as keys, not edited)."""
         end = time.monotonic() + timeout
         while not termios.tcgetattr(self.slave)[3] & termios.ICANON:
             if time.monotonic() > end:
-                raise AssertionError('the terminal never left raw mode; screen:\n' +
-                                     self.screen.text())
+                raise AssertionError('the terminal never left raw mode; screen:\n' + self.screen.text())
             self.pump(0.02)
 
     def type(self, data):
