@@ -201,6 +201,15 @@ class Session:
         while self.pump(0.02):
             pass
 
+    def wait_cooked(self, timeout=WAIT):
+        """Waits until zintu2 has given the terminal back its line mode (keys
+        typed while it is still raw would be taken as keys, not edited)."""
+        end = time.monotonic() + timeout
+        while not termios.tcgetattr(self.slave)[3] & termios.ICANON:
+            if time.monotonic() > end:
+                raise AssertionError('the terminal never left raw mode; screen:\n' + self.screen.text())
+            self.pump(0.02)
+
     def type(self, data):
         os.write(self.master, data if isinstance(data, bytes) else data.encode('latin-1'))
 

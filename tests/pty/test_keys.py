@@ -61,6 +61,7 @@ class KeyTest(unittest.TestCase):
         s.type(b'x\r\x7f')
         s.wait_text('line')
         self.assertIn('busy\n120 13 8 line', s.screen.text())
+        s.wait_cooked()
         s.type(b'abd\x7fc\r')
         s.wait_text('[abc]')
         self.assertIn('line\nabc\n[abc]', s.screen.text())
