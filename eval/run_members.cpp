@@ -1,5 +1,7 @@
-// Members in compiled expressions: a structure variable's member is found
-// at the place its access site met it last; other bases take the walk's way.
+// Members in compiled expressions: a member of a structure variable, of an
+// element of a structure array variable, or of any other structure place is
+// found at the position its access site met it last; what these do not
+// cover takes the walk's way. Structure assignments made directly.
 #include "eval/run_compiled.h"
 #include "eval/run_shared.h"
 #include "eval/expressions.h"
@@ -61,8 +63,7 @@ inline VarRef* PresentVariable(RunContext& cx, const Node* n) {
 
 // A member the structure (or undefined) variable does not have yet, made as
 // ApplyMember makes it; null where the general path must decide.
-inline VarRef* AddVariableMember(RunContext& cx, VarRef* base, const Node* n,
-                                            uint32_t count) {
+inline VarRef* AddVariableMember(RunContext& cx, VarRef* base, const Node* n, uint32_t count) {
     const char* name = n->token->operand.text;
     if (!name || !*name) return nullptr;
     // An undefined variable becomes a structure on its first member.
