@@ -15,7 +15,7 @@
 namespace {
 
 
-inline Flow RunOne(RunContext& cx, const Statement* s);
+[[gnu::always_inline]] inline Flow RunOne(RunContext& cx, const Statement* s);
 Flow RunStatements(RunContext& cx, const Statement* s);
 
 // The truth of a condition; a raised error leaves the frame's status set.
@@ -297,7 +297,7 @@ Flow Switch(RunContext& cx, const Statement* s) {
 // statement, so Ctrl+C ends any loop), inline since it is nearly never set.
 // The stack is not checked here: the compiled form's nesting is bounded, and
 // every call checks on entry to its body (RunCompiled, the walk).
-inline Flow RunOne(RunContext& cx, const Statement* s) {
+[[gnu::always_inline]] inline Flow RunOne(RunContext& cx, const Statement* s) {
     Interpreter* f = cx.frame;
     f->position = s->token;
     if (__builtin_expect(BreakRequested != 0, 0) && InterruptPending(f)) return FLOW_STOP;
