@@ -102,7 +102,8 @@ uint8_t EffectsOf(const Node* n) { return n ? (n->flags & NODE_HAS_EFFECTS) : 0;
 // The node's depth grows past one node's child: saturated, bounded by
 // kMaxCompiledNesting when the function is compiled.
 void Deepen(Node* n, const Node* child) {
-    if (child && child->depth >= n->depth) n->depth = child->depth == 255 ? 255 : child->depth + 1;
+    if (child && child->depth >= n->depth)
+        n->depth = child->depth == UINT16_MAX ? UINT16_MAX : child->depth + 1;
 }
 
 Node* Join(Node* n, Node* a, Node* b = nullptr, Node* c = nullptr) {

@@ -73,7 +73,9 @@ constexpr uint8_t NODE_PLAIN_UPDATE = 32;
 // running a body needs a known amount of machine stack: the stack is checked
 // on entry to each body instead of at every statement. Deeper bodies stay on
 // the token walk, which checks as it goes.
-constexpr int kMaxCompiledNesting = 200;
+// Long else-if chains and sums nest too: the bound leaves room for them,
+// and the stack's reserve above each check covers that many levels.
+constexpr int kMaxCompiledNesting = 400;
 
 struct Node {
     NodeRunner run;
@@ -81,10 +83,10 @@ struct Node {
     uint8_t kind;
     uint8_t flags;
     uint8_t immediate;  // constants: 1 integer, 2 float (in number/integer)
-    uint8_t depth;      // levels of the tree this node heads
     int32_t integer;
     double number;
     int16_t code;       // operator code
+    uint16_t depth;     // levels of the tree this node heads
     int32_t slot;       // NODE_LOCAL
     Token* token;       // the operand's token, or the operator token
     Token* at;          // where the token walk stands when it applies this node
