@@ -73,6 +73,20 @@ bool HoldsList(const MemberList* list, const MemberList* inner) {
     return false;
 }
 
+// A structure variable whose block others still hold while a statement
+// runs (a member of it was handed out as a place, to be written or passed
+// yet): it takes a new, empty structure, and the holders keep the old one
+// with its members, which clearing would free under them.
+void DetachHeldStructure(VarRef* destination) {
+    DataBlock* old = destination->block;
+    if (IsElement(destination) || old->refCount <= 1) return;
+    VarRef fresh;
+    NewVar(&fresh, KRO_STRUCT, 0);
+    destination->block = fresh.block;
+    destination->index = 0;
+    ReleaseBlock(old);
+}
+
 // A member that can take the source member's value where it stands, with
 // the same result as freeing it and copying the source afresh: a number of
 // the same type, or a structure of the same layout, that nothing else
@@ -139,6 +153,8 @@ int AssignStructure(VarRef* destination, Interpreter* interp, VarRef* source) {
     }
     MemberList* to = GetMembers(destination);
     if (to == from) return 1;
+    DetachHeldStructure(destination);
+    to = GetMembers(destination);
     // s = s.inner: clearing the target would free the source first (and
     // writing over it in place could change the source before it is read),
     // so the source is copied aside and its copy moved in.
@@ -293,6 +309,8 @@ int AssignMoving(VarRef* destination, Interpreter* interp, VarRef* source) {
     MemberList* to = GetMembers(destination);
     MemberList* from = source->block->value.members;
     if (!to || to == from) return Assign(destination, interp, source);
+    DetachHeldStructure(destination);
+    to = GetMembers(destination);
     DropUndefinedMembers(from);
     ClearMembers(to);
     *to = *from;
@@ -343,7 +361,10 @@ int AssignText(VarRef* destination, Interpreter* interp, VarRef* source) {
 void Undefine(VarRef* ref) {
     DataBlock* b = ref->block;
     if (b->type == KRO_UNKNOWN) return;
-    if (b->type == KRO_STRUCT && IsScalarRef(ref)) ClearMembers(GetMembers(ref));
+    // A structure block others still hold keeps its members for them; the
+    // variable's own is released below.
+    if (b->type == KRO_STRUCT && IsScalarRef(ref) && (IsElement(ref) || b->refCount == 1))
+        ClearMembers(GetMembers(ref));
     if (IsElement(ref)) return;
     DataBlock* fresh = AllocBlock(KRO_UNKNOWN);
     fresh->refCount = 1;
