@@ -11,7 +11,9 @@
 namespace {
 
 // The shapes an operand's read is specialised for.
-enum Shape { SHAPE_INT, SHAPE_LOCAL, SHAPE_PARAMETER, SHAPE_TREE };
+// Float constants are specialised as right operands only (`x * 0.5`,
+// `x > 1.0`), where they nearly always stand; on the left they are trees.
+enum Shape { SHAPE_INT, SHAPE_LOCAL, SHAPE_PARAMETER, SHAPE_TREE, SHAPE_FLOAT };
 
 // A parameter may stand for an element passed by reference.
 [[gnu::always_inline]] inline bool QuickParameter(RunContext& cx, const Node* n, Value* out) {
@@ -23,7 +25,10 @@ enum Shape { SHAPE_INT, SHAPE_LOCAL, SHAPE_PARAMETER, SHAPE_TREE };
 
 template <int S>
 [[gnu::always_inline]] inline bool Operand(RunContext& cx, const Node* n, Value* v) {
-    if constexpr (S == SHAPE_INT) {
+    if constexpr (S == SHAPE_FLOAT) {
+        *v = FloatValue(n->number);
+        return true;
+    } else if constexpr (S == SHAPE_INT) {
         *v = IntValue(n->integer);
         return true;
     } else if constexpr (S == SHAPE_PARAMETER) {
@@ -119,6 +124,7 @@ bool QuickConditional(RunContext& cx, const Node* n, Value* out) {
 
 int ShapeOf(const Node* n) {
     if (n->kind == NODE_CONSTANT && n->immediate == 1) return SHAPE_INT;
+    if (n->kind == NODE_CONSTANT && n->immediate == 2) return SHAPE_FLOAT;
     if (n->kind == NODE_LOCAL) return n->slot >= 0 ? SHAPE_LOCAL : SHAPE_PARAMETER;
     return SHAPE_TREE;
 }
@@ -127,6 +133,7 @@ template <int CODE, int LS>
 QuickRunner ForRight(int rs) {
     switch (rs) {
     case SHAPE_INT: return QuickBinary<CODE, LS, SHAPE_INT>;
+    case SHAPE_FLOAT: return QuickBinary<CODE, LS, SHAPE_FLOAT>;
     case SHAPE_LOCAL: return QuickBinary<CODE, LS, SHAPE_LOCAL>;
     case SHAPE_PARAMETER: return QuickBinary<CODE, LS, SHAPE_PARAMETER>;
     default: return QuickBinary<CODE, LS, SHAPE_TREE>;
@@ -279,6 +286,7 @@ template <int CODE, int T>
 NodeRunner CompoundFor(int rs) {
     switch (rs) {
     case SHAPE_INT: return QuickCompound<CODE, T, SHAPE_INT>;
+    case SHAPE_FLOAT: return QuickCompound<CODE, T, SHAPE_FLOAT>;
     case SHAPE_LOCAL: return QuickCompound<CODE, T, SHAPE_LOCAL>;
     case SHAPE_PARAMETER: return QuickCompound<CODE, T, SHAPE_PARAMETER>;
     default: return QuickCompound<CODE, T, SHAPE_TREE>;
