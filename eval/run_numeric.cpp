@@ -226,12 +226,14 @@ inline DataBlock* UpdatableNumber(VarRef* r) {
 
 // `v = e`: the number converted to the variable's type, as assignment does.
 // The value is the variable, as the general runner gives it.
+// The general runners of updates of a variable give the variable whatever
+// is wanted, so the fallbacks need not keep `want`.
 template <int T>
-bool QuickAssign(RunContext& cx, const Node* n, Want want, Value* out) {
+bool QuickAssign(RunContext& cx, const Node* n, Want, Value* out) {
     VarRef* r = MadeVariable<T>(cx, n->left);
     DataBlock* b = UpdatableNumber<T>(r);
     Value v;
-    if (!b || !n->right->quick(cx, n->right, &v)) return GeneralAssign(cx, n, want, out);
+    if (!b || !n->right->quick(cx, n->right, &v)) return GeneralAssign(cx, n, WANT_VALUE, out);
     if (b->type == KRO_INT) b->value.l = AsInt(v);
     else b->value.f = AsFloat(v);
     *out = RefValue(r);
@@ -240,7 +242,7 @@ bool QuickAssign(RunContext& cx, const Node* n, Want want, Value* out) {
 
 // `v op= e`, the right operand's read specialised like a binary operator's.
 template <int CODE, int T, int RS>
-bool QuickCompound(RunContext& cx, const Node* n, Want want, Value* out) {
+bool QuickCompound(RunContext& cx, const Node* n, Want, Value* out) {
     VarRef* ref = MadeVariable<T>(cx, n->left);
     DataBlock* b = UpdatableNumber<T>(ref);
     Value v;
@@ -262,14 +264,14 @@ bool QuickCompound(RunContext& cx, const Node* n, Want want, Value* out) {
             }
         }
     }
-    return GeneralAssign(cx, n, want, out);
+    return GeneralAssign(cx, n, WANT_VALUE, out);
 }
 
 // ++ and -- on a variable holding a number.
 template <int STEP, bool POSTFIX, int T>
-bool QuickStep(RunContext& cx, const Node* n, Want want, Value* out) {
+bool QuickStep(RunContext& cx, const Node* n, Want, Value* out) {
     DataBlock* b = UpdatableNumber<T>(MadeVariable<T>(cx, n->left));
-    if (!b) return GeneralStep(cx, n, want, out);
+    if (!b) return GeneralStep(cx, n, WANT_VALUE, out);
     if (b->type == KRO_INT) {
         int32_t before = b->value.l;
         b->value.l = int32_t(uint32_t(before) + uint32_t(STEP));
