@@ -16,7 +16,15 @@ namespace {
 
 
 [[gnu::always_inline]] inline Flow RunOne(RunContext& cx, const Statement* s);
-Flow RunStatements(RunContext& cx, const Statement* s);
+// Each kind's runner stays a function of its own (declared so before any is
+// defined), so that the dispatch is a jump and a block's statements run
+// without the loops' register saves.
+[[gnu::noinline]] Flow Return(RunContext& cx, const Statement* s);
+[[gnu::noinline]] Flow While(RunContext& cx, const Statement* s);
+[[gnu::noinline]] Flow Do(RunContext& cx, const Statement* s);
+[[gnu::noinline]] Flow For(RunContext& cx, const Statement* s);
+[[gnu::noinline]] Flow Switch(RunContext& cx, const Statement* s);
+[[gnu::noinline]] Flow RunStatements(RunContext& cx, const Statement* s);
 
 // The truth of a condition; a raised error leaves the frame's status set.
 bool GeneralCondition(RunContext& cx, const Node* n, bool* truth) {
@@ -252,14 +260,6 @@ Flow Switch(RunContext& cx, const Statement* s) {
 // Statements other than expressions, out of line: the commonest statement,
 // an expression, is run where the list is walked, without this switch's
 // register saves.
-// Each kind's runner stays a function of its own, so that this dispatch is
-// a jump and a block's statements run without the loops' register saves.
-[[gnu::noinline]] Flow Return(RunContext& cx, const Statement* s);
-[[gnu::noinline]] Flow While(RunContext& cx, const Statement* s);
-[[gnu::noinline]] Flow Do(RunContext& cx, const Statement* s);
-[[gnu::noinline]] Flow For(RunContext& cx, const Statement* s);
-[[gnu::noinline]] Flow Switch(RunContext& cx, const Statement* s);
-[[gnu::noinline]] Flow RunStatements(RunContext& cx, const Statement* s);
 [[gnu::noinline]] Flow If(RunContext& cx, const Statement* s) {
     bool truth = false;
     if (!Condition(cx, s->expression, &truth)) return FLOW_STOP;
