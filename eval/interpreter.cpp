@@ -61,21 +61,9 @@ void InitFrame(Interpreter* record, Interpreter* parent, FunctionRecord* functio
     if (parent) {
         InitCallFrame(record, parent, function, args, argCount);
     } else {
-        record->child = nullptr;
         record->parent = nullptr;
-        record->function = function;
-        record->args = args;
-        record->argCount = argCount;
-        record->argRefs = nullptr;
-        record->immediateResult = nullptr;
-        record->result = nullptr;
-        record->resultMode = RESULT_HANDED;
-        record->locals = nullptr;
-        record->status = STATUS_RUNNING;
-        record->exitCode = 0;
-        record->libraryData = nullptr;
-        record->serial = ++lastFrameSerial;
         record->depth = 0;
+        ResetRunState(record, function, args, argCount);
     }
     record->owns = owns;
     if (owns & OWNS_MACROS) record->macros = CreateMacroTable(parent ? parent->macros : nullptr);

@@ -32,6 +32,25 @@ inline void ReleaseFrame(Interpreter* frame) {
 #endif
 }
 
+// The state of one run of a function that every frame starts with, the
+// root of an instance and a call alike.
+inline void ResetRunState(Interpreter* record, FunctionRecord* function, OperandStack* args,
+                          uint32_t argCount) {
+    record->child = nullptr;
+    record->function = function;
+    record->args = args;
+    record->argCount = argCount;
+    record->argRefs = nullptr;
+    record->immediateResult = nullptr;
+    record->result = nullptr;
+    record->resultMode = RESULT_HANDED;
+    record->locals = nullptr;
+    record->status = STATUS_RUNNING;
+    record->exitCode = 0;
+    record->libraryData = nullptr;
+    record->serial = ++lastFrameSerial;
+}
+
 // What InitFrame does for a call frame that owns nothing, inline: a script
 // call pays for these stores on every call.
 inline void InitCallFrame(Interpreter* record, Interpreter* parent, FunctionRecord* function,
@@ -46,21 +65,9 @@ inline void InitCallFrame(Interpreter* record, Interpreter* parent, FunctionReco
     record->sourceName = parent->sourceName;
     record->sourceLine = parent->sourceLine;
     record->parent = parent;
-    record->child = nullptr;
     record->owns = 0;
-    record->resultMode = RESULT_HANDED;
-    record->args = args;
-    record->argCount = argCount;
-    record->function = function;
-    record->result = nullptr;
-    record->locals = nullptr;
-    record->status = STATUS_RUNNING;
-    record->exitCode = 0;
-    record->libraryData = nullptr;
     record->depth = parent->depth + 1;
-    record->serial = ++lastFrameSerial;
-    record->argRefs = nullptr;
-    record->immediateResult = nullptr;
+    ResetRunState(record, function, args, argCount);
     parent->child = record;
 }
 void DestroyInterpreter(Interpreter* record);

@@ -116,6 +116,19 @@ inline void DropArguments(DirectArguments& a, uint32_t cells, uint32_t raised, u
 // As PassArgument for a script callee (which lends no literal) when the
 // value is neither a number nor a variable passed by reference: a copy, or
 // a temporary handed over.
+// Raised once all are evaluated, as the walk's call does (an assignment in
+// a later argument sees the holders it saw there). Cells are made held
+// already. The arguments raised are given back as a mask.
+inline uint32_t RaiseArgumentHolders(DirectArguments& a, uint32_t count, uint32_t cells) {
+    uint32_t raised = 0;
+    uint32_t others = (count < 32 ? (1u << count) - 1 : ~0u) & ~cells;
+    for (; others; others &= others - 1) {
+        uint32_t k = static_cast<uint32_t>(__builtin_ctz(others));
+        if (RaiseHolders(a.refs[k])) raised |= 1u << k;
+    }
+    return raised;
+}
+
 Passed PassOther(RunContext& cx, DirectArguments& a, uint32_t k, const Node* arg, Value& v) {
     VarRef* ref = RefOf(v);
     bool forceCopy = arg->flags & NODE_FORCE_COPY;
@@ -184,15 +197,7 @@ bool CallScriptOf(RunContext& cx, const Node* n, FunctionRecord* callee, Value* 
         else if (passed == PASSED_OWNED) items |= 1u << k;
     }
     f->position = n->at;
-    // Raised once all are evaluated, as the walk's call does (an assignment
-    // in a later argument sees the holders it saw there). Cells are made
-    // held already.
-    uint32_t raised = 0;
-    uint32_t others = (count < 32 ? (1u << count) - 1 : ~0u) & ~cells;
-    for (; others; others &= others - 1) {
-        uint32_t k = static_cast<uint32_t>(__builtin_ctz(others));
-        if (RaiseHolders(a.refs[k])) raised |= 1u << k;
-    }
+    uint32_t raised = RaiseArgumentHolders(a, count, cells);
     ImmediateResult number;
     number.kind = 0;
     VarRef* result = RunCallee(f, callee, a.refs, count, &number);
@@ -279,9 +284,7 @@ bool CallBuiltinOf(RunContext& cx, const Node* n, FunctionRecord* callee, Value*
         else if (passed == PASSED_OWNED) items |= 1u << k;
     }
     f->position = n->at;
-    uint32_t raised = 0;
-    for (uint32_t k = 0; k < count; k++)
-        if (!(cells & (1u << k)) && RaiseHolders(a.refs[k])) raised |= 1u << k;
+    uint32_t raised = RaiseArgumentHolders(a, count, cells);
     ImmediateResult number{0, 0, 0.0};
     uint8_t mode = RESULT_HANDED;
     VarRef* result = CallBuiltin(f, callee, a.refs, count, &number, &mode);

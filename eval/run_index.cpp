@@ -222,9 +222,9 @@ bool GrowsInPlace(const IndexPlan& plan) {
            FitsIndex(int64_t(slot->offset) + plan.second);
 }
 
-// `a[i] = number` on an element outside the span: grown and written.
-bool GrowAndStore(const IndexPlan& plan, const Value& v, Value* out) {
-    if (!GrowsInPlace(plan)) return false;
+// Writes a number into the element the plan names through WriteElement,
+// which grows the array (or the row of a[i][k]) as the general path does.
+void WritePlanned(const IndexPlan& plan, const Value& v) {
     VarRef* array = plan.array;
     int32_t at = plan.first;
     VarRef row{};
@@ -237,6 +237,12 @@ bool GrowAndStore(const IndexPlan& plan, const Value& v, Value* out) {
     }
     if (v.tag == VAL_INT) WriteElement(array, KRO_INT, &v.l, at);
     else WriteElement(array, KRO_FLOAT, &v.f, at);
+}
+
+// `a[i] = number` on an element outside the span: grown and written.
+bool GrowAndStore(const IndexPlan& plan, const Value& v, Value* out) {
+    if (!GrowsInPlace(plan)) return false;
+    WritePlanned(plan, v);
     int type;
     void* p = PlanPlace(plan, &type);
     if (!p) return false;   // cannot be: the general path then stores it again
@@ -471,17 +477,7 @@ bool StoreCharacter(const Node* n, const IndexPlan& plan, Value& v, Value* out) 
     if (n->code == TK_ASSIGN) r = source;
     else if (!ImmediateBinary(n->code, IntValue(*p), source, &r)) return false;
     ReleaseValue(v);
-    VarRef row{};
-    int32_t at = plan.first;
-    if (plan.depth == 2) {
-        row.block = array->block;
-        row.index = int32_t(uint32_t(array->index) + uint32_t(plan.first));
-        row.flags = REF_ELEMENT;
-        array = &row;
-        at = plan.second;
-    }
-    if (r.tag == VAL_INT) WriteElement(array, KRO_INT, &r.l, at);
-    else WriteElement(array, KRO_FLOAT, &r.f, at);
+    WritePlanned(plan, r);
     *out = IntValue(0);
     return true;
 }
