@@ -144,6 +144,7 @@ template <int CODE>
 QuickRunner ForShapes(int ls, int rs) {
     switch (ls) {
     case SHAPE_INT: return ForRight<CODE, SHAPE_INT>(rs);
+    case SHAPE_FLOAT: return ForRight<CODE, SHAPE_FLOAT>(rs);
     case SHAPE_LOCAL: return ForRight<CODE, SHAPE_LOCAL>(rs);
     case SHAPE_PARAMETER: return ForRight<CODE, SHAPE_PARAMETER>(rs);
     default: return ForRight<CODE, SHAPE_TREE>(rs);
