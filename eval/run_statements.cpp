@@ -210,7 +210,7 @@ bool CaseMatches(RunContext& cx, Value selector, const Statement* item, bool* ma
         if (ok) *match = CompareValues(ComparedRef(selector, &st), value) == 0;
         ClearStack(&st);
     }
-    if (!IsImmediate(v)) ReleaseValue(v);
+    ReleaseValue(v);
     ReleaseKeepAlive(mark);
     return ok;
 }
@@ -218,27 +218,17 @@ bool CaseMatches(RunContext& cx, Value selector, const Statement* item, bool* ma
 // Labels are looked at only until one matches; the default is taken at the
 // end of the body when nothing matched, and the run falls through from it.
 Flow SwitchBody(RunContext& cx, const Statement* s, const Value& selector) {
-    bool matched = false;
-    bool usedDefault = false;
     const Statement* defaultAt = nullptr;
-    for (const Statement* p = s->body;;) {
-        if (!p) {
-            if (matched || !defaultAt || usedDefault) return FLOW_NEXT;
-            matched = usedDefault = true;
-            p = defaultAt->next;
-            continue;
-        }
+    for (const Statement* p = s->body; p; p = p->next) {
         if (p->kind == STMT_DEFAULT) {
             defaultAt = p;
         } else if (p->kind == STMT_CASE) {
-            if (!matched && !CaseMatches(cx, selector, p, &matched)) return FLOW_STOP;
-        } else if (matched) {
-            Flow flow = RunOne(cx, p);
-            if (flow == FLOW_BREAK) return FLOW_NEXT;
-            if (flow != FLOW_NEXT) return flow;
+            bool matched = false;
+            if (!CaseMatches(cx, selector, p, &matched)) return FLOW_STOP;
+            if (matched) return ContinueSwitch(cx, p->next);
         }
-        p = p->next;
     }
+    return defaultAt ? ContinueSwitch(cx, defaultAt->next) : FLOW_NEXT;
 }
 
 Flow Switch(RunContext& cx, const Statement* s) {
