@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "driver/commandline.h"
+#include "eval/check.h"
 #include "eval/interpreter.h"
 #include "frontend/errors.h"
 #include "frontend/messages.h"
@@ -28,16 +29,18 @@ bool IsHelpWord(const char* word) {
     return false;
 }
 
-// Translation only: the preprocessor and the tokenizer run in an instance of
-// their own and nothing is called, so errors that show only when an
-// expression is evaluated are not found here.
+// Translation only: the preprocessor, the tokenizer and the translator run
+// in an instance of their own and nothing is called, so errors in the text
+// are found wherever they stand, and errors that show only when values are
+// computed are not.
 bool CheckSourceFile(Interpreter* root, const char* name) {
     Interpreter* r = static_cast<Interpreter*>(CheckedCalloc(1, sizeof(Interpreter)));
     InitFrame(r, root, nullptr, nullptr, 0, OWNS_ALL);
     char* path = CheckedStrdup(name);
     // "-" is standard input, so an editor can check a buffer it has not saved.
     if (strcmp(path, "-") != 0) AddDefaultExtension(&path);
-    bool clean = LoadSourceFile(r, &path) && (r->status & STATUS_MASK) != STATUS_ERROR;
+    bool clean = LoadSourceFile(r, &path) && (r->status & STATUS_MASK) != STATUS_ERROR &&
+                 CheckProgram(r);
     free(path);
     DestroyInterpreter(r);
     free(r);

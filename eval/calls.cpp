@@ -1,17 +1,14 @@
-// Function calls: finding the callee, passing arguments by reference or by
-// copy, the call frame, the body runner with its goto restarts, and the
-// first-call preparation that turns names into slots and value tokens.
+// Function calls: finding the callee, the call frame, the result a return
+// gives, and the first-call preparation that turns names into slots and
+// value tokens.
 #include "eval/calls.h"
 #include <cstdlib>
 #include <cstring>
 #include "eval/compiled.h"
 #include "eval/run_callee.h"
-#include "eval/expressions.h"
 #include "frontend/functiontable.h"
 #include "eval/interpreter.h"
-#include "eval/statements.h"
 #include "eval/temporaries.h"
-#include "eval/walk.h"
 #include "frontend/errors.h"
 #include "frontend/token.h"
 #include "values/datablock.h"
@@ -115,24 +112,6 @@ bool BindName(FunctionRecord* record, Interpreter* frame, Token* t, bool globalC
     return true;
 }
 
-// The token walk of a body, restarted from the top for each goto.
-void WalkBody(Interpreter* frame, FunctionRecord* record) {
-    OperandStack st;
-    InitStack(&st);
-    const char* label = nullptr;
-    for (;;) {
-        Token* start = StepToken(record->code, frame);
-        int c = ExecuteStatements(frame, &st, &start, BODY_MASK, true, &label);
-        if (c & STATUS_MASK) break;
-        if (label && c != DONE_GOTO) {
-            RuntimeError(frame, MSG_1405, label);
-            break;
-        }
-        if (!label || frame->status) break;
-    }
-    ClearStack(&st);
-}
-
 
 // A borrowed result may live inside an argument that the caller's argument
 // list is about to free: then the caller gets its own hold on the block.
@@ -152,55 +131,38 @@ void SecureBorrowedResult(OperandStack* args) {
     PushOwnedRef(args, held);
 }
 
-bool PassArgument(Interpreter* frame, OperandStack* args, OperandStack* one, bool forceCopy,
-                  bool lendsLiteral) {
-    StackItem* item = one->top;
-    VarRef* ref = ItemRef(item);
-    if (ref->literal && lendsLiteral && !forceCopy) {
-        MoveTop(args, one);
-        return true;
-    }
-    bool freshTemporary = item->kind == ITEM_OWNED && ref->flags == 0 && !ref->literal;
-    if ((forceCopy || !IsLvalue(ref)) && !freshTemporary) {
-        VarRef* copy = CopyForPassing(frame, ref, IsConstantItem(item));
-        ClearStack(one);
-        if (!copy) return false;
-        PushOwnedRef(args, copy);
-        return true;
-    }
-    MoveTop(args, one);
-    return true;
-}
+} // namespace
 
-bool EvaluateArguments(Interpreter* frame, OperandStack* args, Token* call, uint32_t* count) {
-    Token* close = call->partner;
-    Token* c = StepToken(call, frame);
-    *count = 0;
-    if (c == close) return true;
-    for (;;) {
-        ++*count;
-        bool forceCopy = false;
-        if (c && c->code == TK_ASSIGN) {
-            forceCopy = true;
-            c = StepToken(c, frame);
-        }
-        OperandStack one;
-        InitStack(&one);
-        bool value = false;
-        bool ok = c && EvaluateExpression(frame, &one, &c, close, &value, true, false, true);
-        if (!ok || !value || (c != close && (!c || c->code != TK_ARG_COMMA))) {
-            ClearStack(&one);
-            RuntimeError(frame, MSG_1501, static_cast<int>(*count));
+// The value given to `return` becomes the frame's own result.
+bool StoreReturnValue(Interpreter* f, OperandStack* st) {
+    StackItem* item = st->top;
+    VarRef* value = ItemRef(item);
+    VarRef* result;
+    if (value->literal) {
+        result = AllocVarRef();
+        NewVar(result, KRO_BYTE, 1);
+        if (!AssignText(result, f, value)) {
+            FreeVar(result);
             return false;
         }
-        bool lends = LendsLiteral(call->operand.function, *count - 1);
-        if (!PassArgument(frame, args, &one, forceCopy, lends)) return false;
-        if (c == close) return true;
-        c = StepToken(c, frame);
+    } else {
+        if (!CheckDefined(value, f)) return false;
+        if (item->kind == ITEM_OWNED && value->flags == 0) {
+            // A temporary already belongs to nobody else: take it over.
+            item->kind = ITEM_CELL;
+            result = value;
+        } else if (VarRef* moved = MoveReturnedLocal(f, value)) {
+            result = moved;
+        } else {
+            result = CopyForPassing(f, value, IsConstantItem(item));
+            if (!result) return false;
+        }
     }
+    if (f->result) FreeVar(f->result);
+    f->result = result;
+    f->resultMode = RESULT_HANDED;
+    return true;
 }
-
-} // namespace
 
 FunctionRecord* FindFunction(Interpreter* frame, const char* name, bool reportMissing) {
     FunctionRecord* record = LookupFunction(frame->functions, name);
@@ -237,14 +199,9 @@ void RunBody(Interpreter* frame, FunctionRecord* record) {
                           : static_cast<VarRef**>(CheckedCalloc(count, sizeof(VarRef*)));
     for (uint32_t i = 0; i < count; i++) locals[i] = nullptr;
     frame->locals = locals;
-    // Compiled once, after preparation has resolved the names; a body the
-    // translator does not cover stays on the walk for good.
-    if (record->compileState == COMPILE_NOT_TRIED) {
-        record->compiled = CompileFunction(record);
-        record->compileState = record->compiled ? COMPILE_DONE : COMPILE_WALK;
-    }
-    if (record->compiled) RunCompiled(frame, record->compiled);
-    else WalkBody(frame, record);
+    // Compiled once, after preparation has resolved the names.
+    if (!record->compiled) record->compiled = CompileFunction(record);
+    RunCompiled(frame, record->compiled);
     for (uint32_t i = 0; i < count; i++)
         if (locals[i]) FreeVar(locals[i]);
     frame->locals = nullptr;
@@ -392,17 +349,6 @@ bool ResolveCall(Interpreter* frame, Token* call) {
     call->operand.function = record;
     call->code = TK_CALL;
     return true;
-}
-
-bool EvaluateCall(Interpreter* frame, OperandStack* stack, Token* call) {
-    OperandStack args;
-    InitStack(&args);
-    uint32_t count = 0;
-    if (!EvaluateArguments(frame, &args, call, &count)) {
-        ClearStack(&args);
-        return false;
-    }
-    return FinishCall(frame, call->operand.function, &args, count, stack, nullptr);
 }
 
 bool FinishCall(Interpreter* frame, FunctionRecord* record, OperandStack* args, uint32_t count,

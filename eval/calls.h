@@ -34,7 +34,7 @@ VarRef* CallScript(Interpreter* caller, FunctionRecord* record, VarRef** refs, u
 VarRef* CallBuiltin(Interpreter* caller, FunctionRecord* record, VarRef** refs, uint32_t count,
                     ImmediateResult* immediate, uint8_t* mode);
 // Runs a script function's body in its prepared frame: preparation and
-// compilation on the first call, then the compiled form or the walk.
+// compilation on the first call, then the compiled form.
 void RunBody(Interpreter* frame, FunctionRecord* record);
 // An error or exit request of a callee's frame becomes the caller's.
 inline void PassStatus(Interpreter* caller, const Interpreter* frame) {
@@ -51,9 +51,6 @@ inline bool RaiseHolders(VarRef* ref) {
     return true;
 }
 
-// A resolved call token met in an expression: evaluates the arguments, calls,
-// and pushes the value (an undefined temporary for a void call) on `stack`.
-bool EvaluateCall(Interpreter* frame, OperandStack* stack, Token* call);
 // A TK_CALL_NAMED token becomes TK_CALL holding its function on its first
 // execution (1403 when there is none).
 bool ResolveCall(Interpreter* frame, Token* call);
@@ -74,6 +71,9 @@ VarRef* CopyForPassing(Interpreter* frame, VarRef* source, bool isConstant);
 // A structure in one of the frame's own locals, which end with the return,
 // moves into a new result instead of being copied; null for anything else.
 VarRef* MoveReturnedLocal(Interpreter* frame, VarRef* value);
+// The value on top of `stack` becomes the frame's result, as `return` gives
+// it: text constants copied as text, temporaries taken over, others copied.
+bool StoreReturnValue(Interpreter* frame, OperandStack* stack);
 // Whether a text literal goes to argument `index` of the callee as it
 // stands: only built-ins that only read that argument take it uncopied.
 bool LendsLiteral(const FunctionRecord* callee, uint32_t index);

@@ -1,14 +1,46 @@
-// The translator from a prepared token list to the compiled tree. It follows
-// the token walk's grammar step by step (the same precedence climbing, the
-// same places where an expression may end), so that each construct means
-// what it means to the walk. Anything unusual, including every form the walk
-// would reject when it reaches it, makes the whole function stay on the walk:
-// errors in code that never runs must stay silent.
+// The translator: a prepared token list becomes the compiled tree, once,
+// before the function first runs. This is the language's one grammar:
+//
+//   statement  := "{" { statement } "}" | "if" condition statement ["else" statement]
+//               | "while" condition statement | "do" statement "while" condition [";"]
+//               | "for" "(" statement [condition] ";" [statement] ")" statement
+//               | "switch" expression "{" { "case" expression [":"] | "default" [":"]
+//                                          | statement } "}"
+//               | "return" [expression] [";"] | "break" [";"] | "continue" [";"]
+//               | "goto" name [";"] | name ":" | expression [";"] | ";"
+//   condition  := "(" expression ")" when "++" or "--" follows it, else expression
+//   expression := operand { postfix | binary } [ "," expression ]
+//   operand    := value | local | "(" expression ")" | call | prefix operand-expression
+//   call       := name "(" [ ["="] expression { "," ["="] expression } ] ")"
+//   postfix    := "[" expression "]" | "." name | "++" | "--"
+//   binary     := "?" expression ":" expression | op expression | "=" initializer
+//   initializer:= "{" [ element { "," element } [","] ] "}",  element := initializer | expression
+//
+// Binary operators climb by the precedence class in their token code; a
+// plain `=` chains to the right; the comma operator belongs to an expression
+// only where no operator is pending. An expression ends at the first token
+// that continues none of these.
+//
+// Errors. A program's text is only found wrong when control reaches the
+// wrong part, and code that never runs stays silent. So a construct that
+// cannot be formed becomes an error node in its place, holding the message
+// and the token where reading it stops; the nodes before it in the same
+// construct still run first, as they would have. Code passed over without
+// running (an untaken branch, the rest of a loop, what a goto's search
+// passes) is still read to find its end, so a parse error in it is raised
+// too: each node and statement knows the first such error in it
+// (skipError), which the runners raise where they pass code over. Braced
+// blocks are passed over by their brackets, as are call arguments, indexes,
+// member names and initializers: errors inside those are raised only when
+// they run (NODE_RUN_ONLY). Once a statement raises whenever control passes
+// it, nothing after it in its list can run, so translation of that list
+// stops there.
 #include <cstdlib>
 #include <vector>
 #include "eval/compiled.h"
 #include "eval/compiled_internal.h"
 #include "eval/run_compiled.h"
+#include "eval/stackcheck.h"
 #include "frontend/functiontable.h"
 #include "frontend/token.h"
 #include "frontend/errors.h"
@@ -28,23 +60,50 @@ Token* PreviousCode(Token* t) {
     return p;
 }
 
-// How an expression may end, as the walk's callers ask for it.
-enum ExpressionMode : int {
-    ALLOW_COMMA = 1,      // the comma operator belongs to this expression
-    EAT_SEMICOLON = 2     // a ';' after it is consumed (statements)
+// What reading one expression gave. `node` runs its effects (and gives its
+// value when hasValue); `ok` is false where reading stopped short: then
+// `raised` tells whether `node` ends in an error node, or whether the reader
+// of the enclosing construct raises its own message.
+struct Parsed {
+    Node* node = nullptr;
+    bool hasValue = false;
+    bool have = false;     // anything recognised (an empty statement is)
+    bool ok = true;
+    bool raised = false;
 };
 
-// What one expression gave: the value's node (null for none) and whether
-// anything was recognised at all (an empty statement is).
-struct Parsed {
-    Node* value;
-    bool recognised;
-};
+const Node* FirstOf(const Node* a, const Node* b, const Node* c = nullptr) {
+    return a ? a : b ? b : c;
+}
+
+const Node* SkipOf(const Node* n) { return n ? n->skipError : nullptr; }
+
+// The error a tree raises when it is read without running: children in the
+// order reading meets them, except those read only when they run.
+void SetSkipError(Node* n) {
+    switch (n->kind) {
+    case NODE_PREFIX:
+    case NODE_POSTFIX:
+    case NODE_INDEX:
+    case NODE_MEMBER: n->skipError = SkipOf(n->left); break;
+    case NODE_BINARY:
+    case NODE_ASSIGN:
+    case NODE_LOGICAL:
+    case NODE_COMMA: n->skipError = FirstOf(SkipOf(n->left), SkipOf(n->right)); break;
+    case NODE_CONDITIONAL:
+        n->skipError = FirstOf(SkipOf(n->left), SkipOf(n->right), SkipOf(n->third));
+        break;
+    case NODE_ERROR:
+        n->skipError = FirstOf(SkipOf(n->left), SkipOf(n->right),
+                               n->code && !(n->flags & NODE_RUN_ONLY) ? n : nullptr);
+        break;
+    default: n->skipError = nullptr; break;
+    }
+}
 
 struct Translator {
     CompiledFunction* code;
-    bool failed = false;
-    int nesting = 0;   // statements and expressions being translated
+    Token* last;           // the last token of the body, for reads past it
 
     Node* NewNode(int kind, Token* token) {
         Node* n = static_cast<Node*>(CheckedCalloc(1, sizeof(Node)));
@@ -62,51 +121,65 @@ struct Translator {
         code->statements.push_back(s);
         return s;
     }
-    Node* Fail() {
-        failed = true;
-        return nullptr;
-    }
-    Statement* FailStatement() {
-        failed = true;
-        return nullptr;
+    // An error raised at `at` after `first` and `then` have run.
+    Node* Error(int message, Token* at, Node* first = nullptr, Node* then = nullptr,
+                int argument = 0, bool runOnly = false);
+    Node* Join(Node* n, Node* a, Node* b = nullptr, Node* c = nullptr);
+    Parsed Failed(Node* chain) {
+        Parsed p;
+        p.node = chain;
+        p.ok = false;
+        p.raised = chain != nullptr;
+        p.have = true;
+        return p;
     }
 
-    // Enclosing switch bodies: a break is valid in one even outside loops.
-    int switches = 0;
-
-    Parsed Expression(Token** cursor, Token* end, int mode, int pendingCode);
-    Node* Value(Token** cursor, Token* end, int mode, int pendingCode);
-    Node* Operand(Token** cursor, Token* end, bool* have);
+    Parsed Expression(Token** cursor, Token* end, bool semicolon, bool comma, int pendingCode);
+    Parsed Operand(Token** cursor, Token* end, bool* advance);
+    Parsed Group(Token** cursor);
+    Parsed Prefix(Token** cursor, Token* end);
     Node* Call(Token* call);
-    Node* OperatorLoop(Node* value, Token** cursor, Token* end, int pendingCode);
+    Node* Initializer(Token* open);
+    Parsed OperatorLoop(Node* value, Token** cursor, Token* end, int pendingCode);
+    Parsed Conditional(Node* value, Token** cursor);
+    Parsed Logical(Node* value, Token** cursor);
+    Node* Index(Node* value, Token* open);
+    Parsed Binary(Node* value, Token** cursor, Token* end);
     Node* Condition(Token** cursor);
-    Statement* One(Token** cursor, int loops);
-    Statement* List(Token** cursor, Token* close, int loops);
+
+    Statement* One(Token** cursor, int loops, bool breaks);
+    Statement* List(Token** cursor, Token* close, int loops, bool breaks);
+    Statement* Fault(Token* t, Node* error);
+    Statement* ExpressionStatement(Token* t, Token** cursor);
+    Statement* Return(Token* t, Token** cursor);
+    Statement* If(Token* t, Token** cursor, int loops, bool breaks);
+    Statement* While(Token* t, Token** cursor, int loops);
+    Statement* Do(Token* t, Token** cursor, int loops);
+    Statement* For(Token* t, Token** cursor, int loops, bool breaks);
+    void ForHead(Statement* s, Token* open, int loops, bool breaks);
     Statement* Switch(Token* t, Token** cursor, int loops);
-    Statement* Label(Token** cursor, Statement* body);
     Statement* SwitchItem(Token** cursor, int loops);
+    Statement* Label(Token** cursor, Statement* body);
 };
 
-// Counts one level of the translator's own recursion; past the compiled
-// form's nesting bound the function stays on the walk.
-struct NestingLevel {
-    Translator& tr;
-    explicit NestingLevel(Translator& t) : tr(t) {
-        if (++tr.nesting > kMaxCompiledNesting) tr.failed = true;
-    }
-    ~NestingLevel() { tr.nesting--; }
-};
+Node* Translator::Error(int message, Token* at, Node* first, Node* then, int argument,
+                        bool runOnly) {
+    Node* n = NewNode(NODE_ERROR, at ? at : last);
+    n->code = static_cast<int16_t>(message);
+    n->integer = argument;
+    if (runOnly) n->flags |= NODE_RUN_ONLY;
+    Join(n, first, then);
+    n->flags |= NODE_HAS_EFFECTS;
+    return n;
+}
 
 uint8_t EffectsOf(const Node* n) { return n ? (n->flags & NODE_HAS_EFFECTS) : 0; }
 
-// The node's depth grows past one node's child: saturated, bounded by
-// kMaxCompiledNesting when the function is compiled.
 void Deepen(Node* n, const Node* child) {
-    if (child && child->depth >= n->depth)
-        n->depth = child->depth == UINT16_MAX ? UINT16_MAX : child->depth + 1;
+    if (child && child->depth >= n->depth) n->depth = child->depth + 1;
 }
 
-Node* Join(Node* n, Node* a, Node* b = nullptr, Node* c = nullptr) {
+Node* Translator::Join(Node* n, Node* a, Node* b, Node* c) {
     n->left = a;
     n->right = b;
     n->third = c;
@@ -114,19 +187,139 @@ Node* Join(Node* n, Node* a, Node* b = nullptr, Node* c = nullptr) {
     Deepen(n, a);
     Deepen(n, b);
     Deepen(n, c);
+    SetSkipError(n);
     return n;
 }
 
-// An expression that must give a value (null and failed otherwise).
-Node* Translator::Value(Token** cursor, Token* end, int mode, int pendingCode) {
-    Parsed p = Expression(cursor, end, mode, pendingCode);
-    if (failed || !p.value) return Fail();
-    return p.value;
+// A reader that needs a value and got none (or stopped short): the inner
+// error stands, or this reader's own message is raised at `at` after what
+// was read ran.
+Node* NeedValue(Translator& tr, const Parsed& p, int message, Token* at) {
+    if (p.raised) return p.node;
+    return tr.Error(message, at, p.node);
 }
 
+Parsed Translator::Expression(Token** cursor, Token* end, bool semicolon, bool comma,
+                              int pendingCode) {
+    Token* t = *cursor;
+    if (!t || t == end) return Failed(Error(MSG_1504, t));
+    // Nesting deep enough to exhaust the machine stack reads as the stack
+    // error it would be at run time.
+    if (MachineStackLow()) return Failed(Error(MSG_8000, t));
+    bool advance = false;
+    Parsed operand = Operand(&t, end, &advance);
+    if (!operand.ok) {
+        *cursor = t;
+        return operand;
+    }
+    Parsed p;
+    p.have = operand.have;
+    p.hasValue = operand.have;
+    p.node = operand.node;
+    if (advance) t = Skip(t);
+    if (p.hasValue) {
+        Parsed loop = OperatorLoop(p.node, &t, end, pendingCode);
+        if (!loop.ok) {
+            *cursor = t;
+            return loop;
+        }
+        p.node = loop.node;
+    }
+    if (t && t->code == TK_COMMA && comma && pendingCode == 0) {
+        Token* commaToken = t;
+        Token* c = Skip(t);
+        Parsed rest = c ? Expression(&c, end, false, true, 0) : Parsed{nullptr, false, false, false};
+        t = c;
+        if (!rest.ok && rest.raised) {
+            *cursor = t;
+            return Failed(Error(0, t, p.hasValue ? p.node : nullptr, rest.node));
+        }
+        Node* left = p.hasValue ? p.node : nullptr;
+        if (rest.hasValue) {
+            p.node = left ? Join(NewNode(NODE_COMMA, commaToken), left, rest.node) : rest.node;
+        } else {
+            // Only the left side runs; the expression has no value.
+            p.node = left;
+        }
+        p.hasValue = rest.hasValue;
+        p.have = true;
+    }
+    if (semicolon && t && t->code == TK_SEMICOLON) {
+        t = Skip(t);
+        p.have = true;
+    }
+    *cursor = t;
+    p.ok = p.have;
+    return p;
+}
+
+Parsed Translator::Operand(Token** cursor, Token* end, bool* advance) {
+    Token* t = *cursor;
+    Parsed p;
+    p.have = true;
+    *advance = true;
+    switch (t->code) {
+    case TK_VALUE:
+        p.node = NewNode(t->operand.ref && t->operand.ref->flags == 0 ? NODE_CONSTANT : NODE_GLOBAL,
+                         t);
+        return p;
+    case TK_LOCAL:
+        p.node = NewNode(NODE_LOCAL, t);
+        p.node->slot = t->operand.slot;
+        return p;
+    case TK_GROUP_OPEN: return Group(cursor);
+    case TK_CALL_NAMED:
+    case TK_CALL:
+        p.node = Call(t);
+        *cursor = t->partner;
+        return p;
+    default:
+        *advance = false;
+        if (OperatorClass(t->code) == PREC_UNARY) return Prefix(cursor, end);
+        p.have = false;
+        p.node = nullptr;
+        return p;
+    }
+}
+
+Parsed Translator::Group(Token** cursor) {
+    Token* open = *cursor;
+    Token* close = open->partner;
+    Token* c = Skip(open);
+    Parsed inner = c ? Expression(&c, close, false, true, 0) : Parsed{nullptr, false, false, false};
+    if (!inner.ok || !inner.hasValue || c != close) {
+        *cursor = c ? c : open;
+        return Failed(NeedValue(*this, inner, MSG_1505, c ? c : open));
+    }
+    *cursor = close;
+    inner.have = true;
+    return inner;
+}
+
+Parsed Translator::Prefix(Token** cursor, Token* end) {
+    Token* op = *cursor;
+    Token* c = Skip(op);
+    Parsed operand = c ? Expression(&c, end, false, true, op->code)
+                       : Parsed{nullptr, false, false, false};
+    *cursor = c;
+    if (!operand.ok || !operand.hasValue) {
+        if (operand.raised) return Failed(operand.node);
+        return Failed(Error(MSG_1506, c ? c : op, operand.node, nullptr, c ? c->code : 0));
+    }
+    Node* n = Join(NewNode(NODE_PREFIX, op), operand.node);
+    n->code = op->code;
+    n->at = c;
+    if (op->code == TK_INC || op->code == TK_DEC) n->flags |= NODE_HAS_EFFECTS;
+    Parsed p;
+    p.node = n;
+    p.have = p.hasValue = true;
+    return p;
+}
+
+// Arguments are read only when the call runs: an argument that does not
+// read raises 1501 after the ones before it were evaluated.
 Node* Translator::Call(Token* call) {
     Token* close = call->partner;
-    if (!close) return Fail();
     Node* n = NewNode(NODE_CALL, call);
     n->at = close;
     n->flags |= NODE_HAS_EFFECTS;
@@ -139,10 +332,17 @@ Node* Translator::Call(Token* call) {
                 copy = true;
                 c = Skip(c);
             }
-            Node* arg = Value(&c, close, ALLOW_COMMA, 0);
-            if (!arg || (c != close && (!c || c->code != TK_ARG_COMMA))) return Fail();
-            if (copy) arg->flags |= NODE_FORCE_COPY;   // each node has one place
-            args.push_back(arg);
+            Parsed arg = c ? Expression(&c, close, false, true, 0) : Parsed{nullptr, false, false, false};
+            if (!arg.ok || !arg.hasValue || (c != close && (!c || c->code != TK_ARG_COMMA))) {
+                Node* e = arg.raised ? arg.node
+                                     : Error(MSG_1501, c, arg.node, nullptr,
+                                             static_cast<int>(args.size() + 1), true);
+                e->flags |= NODE_RUN_ONLY;
+                args.push_back(e);
+                break;
+            }
+            if (copy) arg.node->flags |= NODE_FORCE_COPY;
+            args.push_back(arg.node);
             if (c == close) break;
             c = Skip(c);
         }
@@ -159,100 +359,76 @@ Node* Translator::Call(Token* call) {
     return n;
 }
 
-Node* Translator::Operand(Token** cursor, Token* end, bool* have) {
-    Token* t = *cursor;
-    *have = true;
-    switch (t->code) {
-    case TK_VALUE: {
-        Node* n = NewNode(t->operand.ref && t->operand.ref->flags == 0 ? NODE_CONSTANT : NODE_GLOBAL,
-                          t);
-        *cursor = Skip(t);
-        return n;
-    }
-    case TK_LOCAL: {
-        Node* n = NewNode(NODE_LOCAL, t);
-        n->slot = t->operand.slot;
-        *cursor = Skip(t);
-        return n;
-    }
-    case TK_GROUP_OPEN: {
-        Token* close = t->partner;
-        Token* c = Skip(t);
-        if (!close || !c) return Fail();
-        Node* inner = Value(&c, close, ALLOW_COMMA, 0);
-        if (!inner || c != close) return Fail();
-        *cursor = Skip(close);
-        return inner;
-    }
-    case TK_CALL_NAMED:
-    case TK_CALL: {
-        Node* n = Call(t);
-        if (n) *cursor = Skip(t->partner);
-        return n;
-    }
-    default:
-        if (OperatorClass(t->code) == PREC_UNARY) {
-            Token* c = Skip(t);
-            if (!c) return Fail();
-            Node* operand = Value(&c, end, ALLOW_COMMA, t->code);
-            if (!operand) return nullptr;
-            Node* n = Join(NewNode(NODE_PREFIX, t), operand);
-            n->code = t->code;
-            n->at = c;
-            if (t->code == TK_INC || t->code == TK_DEC) n->flags |= NODE_HAS_EFFECTS;
-            *cursor = c;
-            return n;
+// Elements become the node's arguments, nested lists initializer nodes; a
+// list that does not read ends with the error it raises when built.
+Node* Translator::Initializer(Token* open) {
+    Token* close = open->partner;
+    Node* n = NewNode(NODE_INITIALIZER, open);
+    n->flags |= NODE_HAS_EFFECTS;
+    std::vector<Node*> elements;
+    Token* c = Skip(open);
+    for (;;) {
+        if (!c) {
+            elements.push_back(Error(MSG_1509, c, nullptr, nullptr, 0, true));
+            break;
         }
-        *have = false;
-        return nullptr;
+        if (c->code == TK_BLOCK_OPEN) {
+            elements.push_back(Initializer(c));
+            c = Skip(c->partner);
+        } else {
+            Parsed e = Expression(&c, close, false, false, 0);
+            if (!e.ok || !e.hasValue) {
+                elements.push_back(NeedValue(*this, e, MSG_1509, c));
+                break;
+            }
+            elements.push_back(e.node);
+        }
+        if (c != close && (!c || c->code != TK_COMMA)) {
+            elements.push_back(Error(MSG_1106, c, nullptr, nullptr, 0, true));
+            break;
+        }
+        if (c == close) break;
+        c = Skip(c);
+        if (c == close) break;
     }
+    n->argCount = static_cast<uint32_t>(elements.size());
+    n->args = static_cast<Node**>(CheckedAlloc(sizeof(Node*) * elements.size()));
+    for (size_t i = 0; i < elements.size(); i++) {
+        elements[i]->flags |= NODE_RUN_ONLY;
+        n->args[i] = elements[i];
+        Deepen(n, elements[i]);
+    }
+    return n;
 }
 
-Node* Translator::OperatorLoop(Node* value, Token** cursor, Token* end, int pendingCode) {
+Parsed Translator::OperatorLoop(Node* value, Token** cursor, Token* end, int pendingCode) {
     int pending = pendingCode ? OperatorClass(pendingCode) : 0;
     Token* t = *cursor;
+    Parsed p;
+    p.have = p.hasValue = true;
     while (t && (OperatorClass(t->code) > pending ||
                  (t->code == TK_ASSIGN && pendingCode == TK_ASSIGN))) {
         switch (t->code) {
-        case TK_COND: {
-            Token* c = Skip(t);
-            if (!c) return Fail();
-            Node* first = Value(&c, nullptr, ALLOW_COMMA, 0);
-            if (!first || !c || c->code != TK_COND_COLON) return Fail();
-            c = Skip(c);
-            if (!c) return Fail();
-            Node* second = Value(&c, nullptr, ALLOW_COMMA, 0);
-            if (!second) return nullptr;
-            value = Join(NewNode(NODE_CONDITIONAL, t), value, first, second);
-            t = c;
-            break;
-        }
+        case TK_COND:
         case TK_AND:
         case TK_OR: {
-            Token* c = Skip(t);
-            if (!c) return Fail();
-            Node* right = Value(&c, nullptr, ALLOW_COMMA, t->code);
-            if (!right) return nullptr;
-            value = Join(NewNode(NODE_LOGICAL, t), value, right);
-            value->code = t->code;
-            value->at = c;
-            t = c;
+            Parsed r = t->code == TK_COND ? Conditional(value, &t) : Logical(value, &t);
+            if (!r.ok) {
+                *cursor = t;
+                return r;
+            }
+            value = r.node;
             break;
         }
-        case TK_INDEX_OPEN: {
-            Token* close = t->partner;
-            Token* c = Skip(t);
-            if (!close || !c) return Fail();
-            Node* index = Value(&c, close, ALLOW_COMMA, 0);
-            if (!index || c != close) return Fail();
-            value = Join(NewNode(NODE_INDEX, t), value, index);
-            value->at = close;
-            t = Skip(close);
+        case TK_INDEX_OPEN:
+            value = Index(value, t);
+            t = Skip(t->partner);
             break;
-        }
         case TK_MEMBER:
-            if (!t->operand.text || !t->operand.text[0]) return Fail();
-            value = Join(NewNode(NODE_MEMBER, t), value);
+            if (!t->operand.text || !t->operand.text[0])
+                value = Error(MSG_1602, t, value, nullptr, 0, true);
+            else
+                value = Join(NewNode(NODE_MEMBER, t), value);
             t = Skip(t);
             break;
         case TK_INC:
@@ -265,257 +441,402 @@ Node* Translator::OperatorLoop(Node* value, Token** cursor, Token* end, int pend
         default: {
             if (OperatorClass(t->code) == PREC_UNARY) {
                 *cursor = t;
-                return value;
+                p.node = value;
+                return p;
             }
-            Token* c = Skip(t);
-            if (!c) return Fail();
-            Node* right;
-            if (t->code == TK_ASSIGN && c->code == TK_BLOCK_OPEN) {
-                if (!c->partner) return Fail();
-                right = NewNode(NODE_INITIALIZER, c);
-                right->flags |= NODE_HAS_EFFECTS;
-                c = Skip(c->partner);
-            } else {
-                right = Value(&c, end, ALLOW_COMMA, t->code);
-                if (!right) return nullptr;
+            Parsed r = Binary(value, &t, end);
+            if (!r.ok) {
+                *cursor = t;
+                return r;
             }
-            bool assign = OperatorClass(t->code) == PREC_ASSIGN;
-            value = Join(NewNode(assign ? NODE_ASSIGN : NODE_BINARY, t), value, right);
-            value->code = t->code;
-            value->at = c;
-            if (assign) value->flags |= NODE_HAS_EFFECTS;
-            t = c;
+            value = r.node;
             break;
         }
         }
     }
     *cursor = t;
-    return value;
+    p.node = value;
+    return p;
 }
 
-Parsed Translator::Expression(Token** cursor, Token* end, int mode, int pendingCode) {
-    NestingLevel level(*this);
-    Token* t = *cursor;
-    if (failed || !t || t == end) {
-        Fail();
-        return {nullptr, false};
+// `c ? a : b`: both branches are read; the untaken one only for its end.
+Parsed Translator::Conditional(Node* value, Token** cursor) {
+    Token* q = *cursor;
+    Node* n = NewNode(NODE_CONDITIONAL, q);
+    Token* c = Skip(q);
+    Parsed first = c ? Expression(&c, nullptr, false, true, 0) : Parsed{nullptr, false, false, false};
+    *cursor = c;
+    if (!first.ok || !first.hasValue) {
+        Join(n, value, NeedValue(*this, first, MSG_1507, c));
+        return Failed(n);
     }
-    bool have = false;
-    Node* value = Operand(&t, end, &have);
-    if (failed) return {nullptr, false};
-    if (have) {
-        value = OperatorLoop(value, &t, end, pendingCode);
-        if (failed) return {nullptr, false};
+    if (!c || c->code != TK_COND_COLON) {
+        Join(n, value, first.node, Error(MSG_1203, c));
+        return Failed(n);
     }
-    if (t && t->code == TK_COMMA && (mode & ALLOW_COMMA) && pendingCode == 0) {
-        Token* c = Skip(t);
-        if (!value || !c) {
-            Fail();
-            return {nullptr, false};
+    c = Skip(c);
+    Parsed second = c ? Expression(&c, nullptr, false, true, 0) : Parsed{nullptr, false, false, false};
+    *cursor = c;
+    if (!second.ok || !second.hasValue) {
+        Join(n, value, first.node, NeedValue(*this, second, MSG_1507, c));
+        return Failed(n);
+    }
+    Join(n, value, first.node, second.node);
+    Parsed p;
+    p.node = n;
+    p.have = p.hasValue = true;
+    return p;
+}
+
+Parsed Translator::Logical(Node* value, Token** cursor) {
+    Token* op = *cursor;
+    Node* n = NewNode(NODE_LOGICAL, op);
+    n->code = op->code;
+    Token* c = Skip(op);
+    Parsed right = c ? Expression(&c, nullptr, false, true, op->code)
+                     : Parsed{nullptr, false, false, false};
+    *cursor = c;
+    n->at = c;
+    if (!right.ok || !right.hasValue) {
+        Join(n, value, NeedValue(*this, right, MSG_1508, c));
+        return Failed(n);
+    }
+    Join(n, value, right.node);
+    Parsed p;
+    p.node = n;
+    p.have = p.hasValue = true;
+    return p;
+}
+
+// The index is read only when it runs, as its own expression up to the `]`.
+Node* Translator::Index(Node* value, Token* open) {
+    Token* close = open->partner;
+    Token* c = Skip(open);
+    Parsed index = c ? Expression(&c, close, false, true, 0) : Parsed{nullptr, false, false, false};
+    Node* i = index.node;
+    if (!index.ok || !index.hasValue || c != close) {
+        i = NeedValue(*this, index, MSG_1502, c);
+        i->flags |= NODE_RUN_ONLY;
+    }
+    Node* n = Join(NewNode(NODE_INDEX, open), value, i);
+    n->at = close;
+    return n;
+}
+
+Parsed Translator::Binary(Node* value, Token** cursor, Token* end) {
+    Token* op = *cursor;
+    Token* c = Skip(op);
+    Node* right;
+    if (op->code == TK_ASSIGN && c && c->code == TK_BLOCK_OPEN) {
+        right = Initializer(c);
+        c = Skip(c->partner);
+    } else {
+        Parsed r = c ? Expression(&c, end, false, true, op->code) : Parsed{nullptr, false, false, false};
+        if (!r.ok || !r.hasValue) {
+            *cursor = c;
+            // The left side has run; then the right side's error.
+            return Failed(Error(0, c, value,
+                                r.raised ? r.node : Error(MSG_1504, c, r.node)));
         }
-        Node* rest = Value(&c, end, ALLOW_COMMA, 0);
-        if (!rest) return {nullptr, false};
-        value = Join(NewNode(NODE_COMMA, t), value, rest);
-        have = true;
-        t = c;
+        right = r.node;
     }
-    if ((mode & EAT_SEMICOLON) && t && t->code == TK_SEMICOLON) {
-        t = Skip(t);
-        have = true;
-    }
-    *cursor = t;
-    return {value, have};
+    bool assign = OperatorClass(op->code) == PREC_ASSIGN;
+    Node* n = Join(NewNode(assign ? NODE_ASSIGN : NODE_BINARY, op), value, right);
+    n->code = op->code;
+    n->at = c;
+    if (assign) n->flags |= NODE_HAS_EFFECTS;
+    *cursor = c;
+    Parsed p;
+    p.node = n;
+    p.have = p.hasValue = true;
+    return p;
 }
 
 // The condition of if/while/do/for: `(x) ++y` ends with the parentheses.
 Node* Translator::Condition(Token** cursor) {
     Token* start = *cursor;
+    Token* end = nullptr;
+    Token* resume = nullptr;
     if (start && start->code == TK_GROUP_OPEN && start->partner) {
         Token* after = Skip(start->partner);
         if (after && (after->code == TK_INC || after->code == TK_DEC)) {
-            Token* c = Skip(start);
-            Node* inner = Value(&c, start->partner, ALLOW_COMMA, 0);
-            if (!inner || c != start->partner) return Fail();
-            *cursor = after;
-            return inner;
+            end = start->partner;
+            resume = after;
+            start = Skip(start);
         }
     }
-    return Value(cursor, nullptr, ALLOW_COMMA, 0);
+    Token* c = start;
+    Parsed p = c ? Expression(&c, end, false, true, 0) : Parsed{nullptr, false, false, false};
+    if (!p.ok || !p.hasValue) {
+        *cursor = c;
+        return NeedValue(*this, p, MSG_1503, c ? c : *cursor);
+    }
+    *cursor = resume ? resume : c;
+    return p.node;
 }
 
-Statement* Translator::List(Token** cursor, Token* close, int loops) {
+// A loop whose body is its block's end stops after one test, as a break.
+Statement* LoopBody(Statement* body) {
+    if (body->kind == STMT_EMPTY && body->token && body->token->code == TK_BLOCK_CLOSE)
+        body->kind = STMT_BREAK;
+    return body;
+}
+
+// A statement that raises `error` whenever control reaches it.
+Statement* Translator::Fault(Token* t, Node* error) {
+    Statement* s = NewStatement(STMT_ERROR, t);
+    s->expression = error;
+    s->skipError = error->skipError;
+    return s;
+}
+
+Statement* Translator::List(Token** cursor, Token* close, int loops, bool breaks) {
     Statement* first = nullptr;
     Statement** link = &first;
     Token* c = *cursor;
-    while (c && !(c->code == TK_BLOCK_CLOSE && (c == close || !close))) {
-        if (c->code == TK_BLOCK_CLOSE) return FailStatement();
+    while (c && c != close) {
         // A label is a prefix of the statement after it; one that ends its
         // block labels nothing and is only a place to go to.
         Token* after = c->code == TK_LABEL ? Skip(c) : nullptr;
-        Statement* s = after && after->code == TK_BLOCK_CLOSE && after == close
-                           ? Label(&c, nullptr)
-                           : One(&c, loops);
-        if (!s) return nullptr;
+        Token* before = c;
+        Statement* s = after && after == close ? Label(&c, nullptr) : One(&c, loops, breaks);
         *link = s;
         link = &s->next;
+        if (s->skipError || c == before) break;   // nothing after it can run
     }
-    if (!c) return FailStatement();
-    *cursor = c;
-    if (!first) first = NewStatement(STMT_EMPTY, c);
+    if (!c && !first) {
+        first = Fault(close, Error(MSG_1504, close));
+    }
+    *cursor = close;
+    if (!first) first = NewStatement(STMT_EMPTY, close);
     return first;
 }
 
-Statement* Translator::One(Token** cursor, int loops) {
-    NestingLevel level(*this);
+Statement* Translator::One(Token** cursor, int loops, bool breaks) {
     Token* t = *cursor;
-    if (failed || !t) return FailStatement();
+    if (!t) return Fault(last, Error(MSG_1504, last));
+    if (MachineStackLow()) return Fault(t, Error(MSG_8000, t));
     Token* c = Skip(t);
     switch (t->code) {
     case TK_BLOCK_OPEN: {
-        if (!t->partner || !c) break;
         Statement* s = NewStatement(STMT_BLOCK, t);
-        s->body = List(&c, t->partner, loops);
-        if (!s->body) return nullptr;
+        s->body = List(&c, t->partner, loops, breaks);
         *cursor = Skip(t->partner);
         return s;
     }
     case TK_BREAK:
     case TK_CONTINUE: {
-        if (loops == 0 && (t->code == TK_CONTINUE || switches == 0)) break;
+        bool allowed = t->code == TK_BREAK ? breaks : loops > 0;
+        if (!allowed) return Fault(t, Error(MSG_0002, t, nullptr, nullptr, t->code));
         if (c && c->code == TK_SEMICOLON) c = Skip(c);
         *cursor = c;
         return NewStatement(t->code == TK_BREAK ? STMT_BREAK : STMT_CONTINUE, t);
     }
-    case TK_RETURN: {
-        if (!c) break;
-        Statement* s = NewStatement(STMT_RETURN, t);
-        Parsed p = Expression(&c, nullptr, ALLOW_COMMA | EAT_SEMICOLON, 0);
-        if (failed || !p.recognised) break;
-        s->expression = p.value;
-        *cursor = c;
-        return s;
-    }
-    case TK_IF: {
-        Statement* s = NewStatement(STMT_IF, t);
-        if (!c || !(s->expression = Condition(&c))) break;
-        if (!(s->body = One(&c, loops))) break;
-        if (c && c->code == TK_ELSE) {
-            c = Skip(c);
-            if (!(s->other = One(&c, loops))) break;
-        }
-        *cursor = c;
-        return s;
-    }
-    case TK_WHILE: {
-        Statement* s = NewStatement(STMT_WHILE, t);
-        if (!c || !(s->expression = Condition(&c))) break;
-        if (!(s->body = One(&c, loops + 1))) break;
-        *cursor = c;
-        return s;
-    }
-    case TK_DO: {
-        Statement* s = NewStatement(STMT_DO, t);
-        if (!(s->body = One(&c, loops + 1))) break;
-        if (!c || c->code != TK_WHILE) break;
-        c = Skip(c);
-        if (!c || !(s->expression = Condition(&c))) break;
-        if (c && c->code == TK_SEMICOLON) c = Skip(c);
-        *cursor = c;
-        return s;
-    }
-    case TK_FOR: {
-        Token* open = c;
-        if (!open || open->code != TK_GROUP_OPEN || !open->partner) break;
-        Token* close = open->partner;
-        Statement* s = NewStatement(STMT_FOR, t);
-        c = Skip(open);
-        if (!c) break;
-        s->init = One(&c, loops);
-        if (!s->init || (s->init->kind != STMT_EXPRESSION && s->init->kind != STMT_EMPTY)) break;
-        Token* before = PreviousCode(c);
-        if (!c || !before || before->code != TK_SEMICOLON) break;
-        if (c->code != TK_SEMICOLON && !(s->expression = Condition(&c))) break;
-        if (!c || c->code != TK_SEMICOLON) break;
-        c = Skip(c);
-        if (c != close) {
-            if (!c) break;
-            Parsed p = Expression(&c, nullptr, ALLOW_COMMA | EAT_SEMICOLON, 0);
-            if (failed || !p.value || c != close) break;
-            s->increment = p.value;
-        }
-        c = Skip(close);
-        if (!c || !(s->body = One(&c, loops + 1))) break;
-        *cursor = c;
-        return s;
-    }
+    case TK_RETURN: return Return(t, cursor);
+    case TK_IF: return If(t, cursor, loops, breaks);
+    case TK_WHILE: return While(t, cursor, loops);
+    case TK_DO: return Do(t, cursor, loops);
+    case TK_FOR: return For(t, cursor, loops, breaks);
     case TK_SWITCH: return Switch(t, cursor, loops);
     case TK_BLOCK_CLOSE:
+        // A body that is its block's end (`if (x) }`): the block ends there,
+        // which a loop around it sees as its end too.
+        return NewStatement(STMT_EMPTY, t);
     case TK_LABEL: {
         Statement* s = Label(cursor, nullptr);
-        if (!s) return nullptr;
         Token* inner = *cursor;
-        if (!(s->body = One(&inner, loops))) return nullptr;
+        s->body = One(&inner, loops, breaks);
+        s->skipError = s->body->skipError;
         *cursor = inner;
         return s;
     }
     case TK_GOTO: {
-        // An empty label is an error the walk raises when it gets there.
-        if (!t->operand.text || !t->operand.text[0]) break;
+        Statement* s = NewStatement(STMT_GOTO, t);
+        // A goto without a name raises only when it runs.
+        if (!t->operand.text || !t->operand.text[0]) {
+            s->kind = STMT_ERROR;
+            s->expression = Error(MSG_1209, t, nullptr, nullptr, 0, true);
+        }
         if (c && c->code == TK_SEMICOLON) c = Skip(c);
         *cursor = c;
-        return NewStatement(STMT_GOTO, t);
-    }
-    case TK_CASE:
-    case TK_DEFAULT:
-    case TK_ELSE:
-    case TK_CASE_COLON:
-        break;
-    default: {
-        Token* e = t;
-        Parsed p = Expression(&e, nullptr, ALLOW_COMMA | EAT_SEMICOLON, 0);
-        if (failed || !p.recognised) break;
-        Statement* s = NewStatement(p.value ? STMT_EXPRESSION : STMT_EMPTY, t);
-        s->expression = p.value;
-        *cursor = e;
         return s;
     }
+    default: return ExpressionStatement(t, cursor);
     }
-    return FailStatement();
 }
 
-// `name:` on its own; the caller gives it the statement it labels.
-Statement* Translator::Label(Token** cursor, Statement* body) {
-    Token* t = *cursor;
-    Statement* s = NewStatement(STMT_LABEL, t);
-    s->body = body;
-    *cursor = Skip(t);
+Statement* Translator::ExpressionStatement(Token* t, Token** cursor) {
+    Token* e = t;
+    Parsed p = Expression(&e, nullptr, true, true, 0);
+    *cursor = e;
+    if (!p.ok && p.raised) return Fault(t, p.node);
+    if (!p.ok) return Fault(t, Error(MSG_0002, t, nullptr, nullptr, t->code));
+    Statement* s = NewStatement(p.node ? STMT_EXPRESSION : STMT_EMPTY, t);
+    s->expression = p.node;
     return s;
 }
 
-// `switch (selector) { items }`: the walk's own order of labels and
-// statements is kept, so the runner can match, fall through and take the
-// default exactly where the walk does.
+// `return` with something unreadable after it returns nothing.
+Statement* Translator::Return(Token* t, Token** cursor) {
+    Statement* s = NewStatement(STMT_RETURN, t);
+    Token* c = Skip(t);
+    Parsed p = c ? Expression(&c, nullptr, true, true, 0) : Parsed{nullptr, false, false, false};
+    *cursor = c;
+    if (!p.ok && p.raised) {
+        s->kind = STMT_ERROR;
+        s->expression = p.node;
+        s->skipError = p.node->skipError;
+        return s;
+    }
+    if (p.ok && p.hasValue) {
+        s->expression = p.node;
+        s->skipError = SkipOf(p.node);
+        return s;
+    }
+    if (!p.node) return s;
+    // Effects without a value (`return a, )`): they run, nothing is returned.
+    Statement* effects = NewStatement(STMT_EXPRESSION, t);
+    effects->expression = p.node;
+    effects->next = s;
+    Statement* block = NewStatement(STMT_BLOCK, t);
+    block->body = effects;
+    return block;
+}
+
+Statement* Translator::If(Token* t, Token** cursor, int loops, bool breaks) {
+    Statement* s = NewStatement(STMT_IF, t);
+    Token* c = Skip(t);
+    s->expression = Condition(&c);
+    s->skipError = SkipOf(s->expression);
+    if (!s->skipError) {
+        s->body = One(&c, loops, breaks);
+        s->skipError = s->body->skipError;
+        if (!s->skipError && c && c->code == TK_ELSE) {
+            c = Skip(c);
+            s->other = One(&c, loops, breaks);
+            s->skipError = s->other->skipError;
+        }
+    }
+    *cursor = c;
+    return s;
+}
+
+Statement* Translator::While(Token* t, Token** cursor, int loops) {
+    Statement* s = NewStatement(STMT_WHILE, t);
+    Token* c = Skip(t);
+    s->expression = Condition(&c);
+    s->skipError = SkipOf(s->expression);
+    if (!s->skipError) {
+        s->body = LoopBody(One(&c, loops + 1, true));
+        s->skipError = s->body->skipError;
+    }
+    *cursor = c;
+    return s;
+}
+
+// A do without its while raises 1204 after the body's first pass.
+Statement* Translator::Do(Token* t, Token** cursor, int loops) {
+    Statement* s = NewStatement(STMT_DO, t);
+    Token* c = Skip(t);
+    s->body = LoopBody(One(&c, loops + 1, true));
+    s->skipError = s->body->skipError;
+    if (!s->skipError) {
+        if (!c || c->code != TK_WHILE) {
+            s->fault = Error(MSG_1204, c);
+            s->faultStage = FAULT_AFTER_PASS;
+            s->skipError = s->fault;
+        } else {
+            c = Skip(c);
+            s->expression = Condition(&c);
+            s->skipError = SkipOf(s->expression);
+            if (c && c->code == TK_SEMICOLON) c = Skip(c);
+        }
+    }
+    *cursor = c;
+    return s;
+}
+
+// A fourth clause would otherwise run as part of the increment, and the
+// test would stand where the script did not put it (a loop without end).
+int HeadSemicolons(Token* open, Token* close) {
+    int count = 0;
+    for (Token* t = open->next; t && t != close; t = t->next) count += t->code == TK_SEMICOLON;
+    return count;
+}
+
+// The head is read only when the loop runs: a for passed over is passed by
+// its brackets, so errors in its head are raised only then.
+Statement* Translator::For(Token* t, Token** cursor, int loops, bool breaks) {
+    Token* open = Skip(t);
+    if (!open || open->code != TK_GROUP_OPEN || !open->partner)
+        return Fault(t, Error(MSG_1205, open ? open : t));
+    Statement* s = NewStatement(STMT_FOR, t);
+    Token* c = Skip(open->partner);
+    s->body = LoopBody(One(&c, loops + 1, true));
+    s->skipError = s->body->skipError;
+    *cursor = c;
+    ForHead(s, open, loops, breaks);
+    return s;
+}
+
+void Translator::ForHead(Statement* s, Token* open, int loops, bool breaks) {
+    Token* close = open->partner;
+    if (HeadSemicolons(open, close) > 2) {
+        s->fault = Error(MSG_1205, open, nullptr, nullptr, 0, true);
+        s->faultStage = FAULT_BEFORE_INIT;
+        return;
+    }
+    Token* c = Skip(open);
+    s->init = One(&c, loops, breaks);
+    if (s->init->skipError) return;
+    Token* before = PreviousCode(c);
+    if (!before || before->code != TK_SEMICOLON) {
+        s->fault = Error(MSG_1205, c, nullptr, nullptr, 0, true);
+        s->faultStage = FAULT_AFTER_INIT;
+        return;
+    }
+    if (c && c->code != TK_SEMICOLON) {
+        s->expression = Condition(&c);
+        if (s->expression->skipError) return;
+    }
+    if (!c || c->code != TK_SEMICOLON) {
+        s->fault = Error(MSG_1205, c, nullptr, nullptr, 0, true);
+        s->faultStage = FAULT_AFTER_TEST;
+        return;
+    }
+    c = Skip(c);
+    if (c == close) return;
+    // The increment is one statement; what may follow it in the head never runs.
+    Statement* step = One(&c, 0, false);
+    if (step->kind == STMT_EXPRESSION) s->increment = step->expression;
+    else if (step->kind != STMT_EMPTY) s->other = step;
+}
+
 Statement* Translator::Switch(Token* t, Token** cursor, int loops) {
     Token* c = Skip(t);
-    if (!c) return FailStatement();
     Statement* s = NewStatement(STMT_SWITCH, t);
-    Parsed p = Expression(&c, nullptr, ALLOW_COMMA, 0);
-    if (failed || !p.value || !c || c->code != TK_BLOCK_OPEN || !c->partner) return FailStatement();
-    s->expression = p.value;
+    Parsed p = c ? Expression(&c, nullptr, false, true, 0) : Parsed{nullptr, false, false, false};
+    if (!p.ok || !p.hasValue) {
+        *cursor = c;
+        return Fault(t, NeedValue(*this, p, MSG_1206, c));
+    }
+    if (!c || c->code != TK_BLOCK_OPEN || !c->partner) {
+        *cursor = c;
+        return Fault(t, Error(0, c, p.node, Error(MSG_1207, c)));
+    }
+    s->expression = p.node;
+    s->skipError = p.node->skipError;
     s->at = c;
     Token* close = c->partner;
+    *cursor = Skip(close);
     Statement** link = &s->body;
     c = Skip(c);
-    switches++;
     while (c && c != close) {
         Statement* item = SwitchItem(&c, loops);
-        if (!item) return FailStatement();
         *link = item;
         link = &item->next;
+        if (item->skipError) break;
     }
-    switches--;
-    if (c != close) return FailStatement();
-    *cursor = Skip(close);
     return s;
 }
 
@@ -527,15 +848,29 @@ Statement* Translator::SwitchItem(Token** cursor, int loops) {
         *cursor = c;
         return NewStatement(STMT_DEFAULT, t);
     }
-    if (t->code != TK_CASE) return One(cursor, loops);
-    if (!c) return FailStatement();
+    if (t->code != TK_CASE) return One(cursor, loops, true);
     Statement* s = NewStatement(STMT_CASE, t);
-    s->expression = Value(&c, nullptr, ALLOW_COMMA, 0);
-    if (!s->expression) return FailStatement();
+    Parsed p = c ? Expression(&c, nullptr, false, true, 0) : Parsed{nullptr, false, false, false};
+    if (!p.ok || !p.hasValue) {
+        s->expression = NeedValue(*this, p, MSG_1208, c);
+        s->skipError = s->expression->skipError;
+        *cursor = c;
+        return s;
+    }
+    s->expression = p.node;
+    s->skipError = p.node->skipError;
     if (c && c->code == TK_CASE_COLON) c = Skip(c);
-    if (!c) return FailStatement();
     s->at = c;
     *cursor = c;
+    return s;
+}
+
+// `name:` on its own; the caller gives it the statement it labels.
+Statement* Translator::Label(Token** cursor, Statement* body) {
+    Token* t = *cursor;
+    Statement* s = NewStatement(STMT_LABEL, t);
+    s->body = body;
+    *cursor = Skip(t);
     return s;
 }
 
@@ -552,22 +887,19 @@ void MarkConditionsTried(CompiledFunction* code) {
 } // namespace
 
 CompiledFunction* CompileFunction(FunctionRecord* record) {
-    Token* open = record->code;
-    if (!open || open->code != TK_BLOCK_OPEN) return nullptr;
     CompiledFunction* code = new CompiledFunction();
-    Translator tr{code};
-    Token* c = Skip(open);
-    code->body = c ? tr.List(&c, open->partner, 0) : nullptr;
-    code->end = open->partner;
-    if (tr.failed || !code->body) {
-        FreeCompiledFunction(code);
-        return nullptr;
-    }
-    for (Node* n : code->nodes) {
-        if (n->depth > kMaxCompiledNesting) {
-            FreeCompiledFunction(code);
-            return nullptr;
-        }
+    Token* open = record->code;
+    code->begin = open;
+    while (open && IsMarker(open)) open = open->next;
+    Translator tr{code, open};
+    if (!open || open->code != TK_BLOCK_OPEN || !open->partner) {
+        code->body = tr.Fault(open, tr.Error(MSG_1504, open));
+        code->end = open;
+    } else {
+        tr.last = open->partner;
+        Token* c = Skip(open);
+        code->body = tr.List(&c, open->partner, 0, false);
+        code->end = open->partner;
     }
     for (Node* n : code->nodes) BindQuick(n);
     BindCharacterReads(code);

@@ -1,8 +1,8 @@
 // The compiled form of a function: its token list translated once, before its
 // first run, into a tree of pre-resolved nodes. Each node keeps the token the
-// token walk would stand on at the same step, so errors name the same line.
-// A function that uses anything the translator does not cover keeps running
-// on the token walk, as a whole: the two never mix inside one body.
+// program stands on when it applies the node, so errors name their line.
+// Every body translates: text that forms no valid construct becomes an error
+// node, raised when control reaches it (see compile.cpp for when that is).
 #pragma once
 #include <cstdint>
 
@@ -45,12 +45,13 @@ enum NodeKind : uint8_t {
     NODE_INDEX,        // a[i]
     NODE_MEMBER,       // s.name
     NODE_COMMA,        // a, b
-    NODE_INITIALIZER   // { ... } as the right side of a plain =
+    NODE_INITIALIZER,  // { ... } as the right side of a plain = (elements in args)
+    NODE_ERROR         // evaluates left, then right, then raises message `code`
 };
 
 // Evaluating a right operand that changes variables (or may, by a call) can
 // change the value of the left one: the left is then read only when the
-// operator applies, as the token walk reads it.
+// operator applies, as the program reads it then.
 constexpr uint8_t NODE_HAS_EFFECTS = 1;
 // An argument written `=x`: passed as a copy.
 constexpr uint8_t NODE_FORCE_COPY = 2;
@@ -69,13 +70,15 @@ constexpr uint8_t NODE_QUICK_BOUND = 16;
 // released: the general fallback may give a made item).
 constexpr uint8_t NODE_PLAIN_UPDATE = 32;
 
-// Nesting of compiled statements and expression trees is bounded, so that
-// running a body needs a known amount of machine stack: the stack is checked
-// on entry to each body instead of at every statement. Deeper bodies stay on
-// the token walk, which checks as it goes.
-// Long else-if chains and sums nest too: the bound leaves room for them,
-// and the stack's reserve above each check covers that many levels.
-constexpr int kMaxCompiledNesting = 400;
+// An error node whose message is raised only when its construct runs:
+// code that is passed over without running (an untaken branch, a goto's
+// search) never looks inside arguments, indexes, initializers or members.
+constexpr uint8_t NODE_RUN_ONLY = 64;
+
+// Trees deeper than this check the machine stack as they are evaluated and
+// take no numeric fast path (which recurses unchecked); shallower ones, all
+// but the rarest, pay nothing for deep nesting.
+constexpr uint32_t kCheckedDepth = 48;
 
 struct Node {
     NodeRunner run;
@@ -85,16 +88,20 @@ struct Node {
     uint8_t immediate;  // constants: 1 integer, 2 float (in number/integer)
     int32_t integer;
     double number;
-    int16_t code;       // operator code
-    uint16_t depth;     // levels of the tree this node heads
+    int16_t code;       // operator code; NODE_ERROR: message index (0: right raises)
+    uint32_t depth;     // levels of the tree this node heads
     int32_t slot;       // NODE_LOCAL
     Token* token;       // the operand's token, or the operator token
-    Token* at;          // where the token walk stands when it applies this node
+    Token* at;          // where the program stands when it applies this node
     Node* left;         // operand of unary nodes; base of index and member
     Node* right;        // index expression, right operand, second branch
     Node* third;        // the other branch of ?:
-    Node** args;        // NODE_CALL
+    Node** args;        // NODE_CALL, NODE_INITIALIZER
     uint32_t argCount;
+    // The first error that passing over this tree without running it raises
+    // (a parse error inside it), or null: untaken branches raise it.
+    const Node* skipError;
+    NodeRunner inner;   // a stack-checked deep node: its own runner
     // NODE_MEMBER: where the member was last found in its structure; tried
     // first, since one access site nearly always meets the same layout.
     mutable uint32_t memberPosition;
@@ -115,8 +122,14 @@ enum StatementKind : uint8_t {
     STMT_CASE,     // `case value:` inside a switch body
     STMT_DEFAULT,  // `default:` inside a switch body
     STMT_LABEL,    // `name:` and the statement it labels (body; none at a block's end)
-    STMT_GOTO      // `goto name;` (the token holds the name)
+    STMT_GOTO,     // `goto name;` (the token holds the name)
+    STMT_ERROR     // raises its expression's error whenever it is reached
 };
+
+// Where a malformed for or do statement raises its fault: before the
+// initialization, after it, after a true test, or (do) after the first pass.
+enum FaultStage : uint8_t { FAULT_NONE, FAULT_BEFORE_INIT, FAULT_AFTER_INIT, FAULT_AFTER_TEST,
+                            FAULT_AFTER_PASS };
 
 struct Statement {
     uint8_t kind;
@@ -125,9 +138,12 @@ struct Statement {
     Node* increment;     // for
     Statement* init;     // for
     Statement* body;     // if part, loop body; first statement of a block
-    Statement* other;    // else part
+    Statement* other;    // else part; for: an increment that is not an expression
     Statement* next;     // next statement of the same list
-    // Where the walk stands when it checks that a value is defined: the '{'
+    const Node* fault;   // for, do: the head's error, raised at faultStage
+    const Node* skipError;   // what passing over the statement raises, or null
+    uint8_t faultStage;
+    // Where the program stands when it checks that a value is defined: the '{'
     // after a switch's selector, the token after a case's colon.
     Token* at;
 };
@@ -140,9 +156,13 @@ void BindRunner(Node* n);
 // Chooses the node's numeric fast path (its operands' first).
 void BindQuick(Node* n);
 
-// Null when the body uses something only the token walk runs.
+// Never null: every body translates, errors and all.
 CompiledFunction* CompileFunction(FunctionRecord* record);
+// The first error in the body's text, or null: what --check reports.
+const Node* FirstError(const CompiledFunction* code);
+// Raises an error node's own message at its position, without running it.
+void RaiseErrorNode(Interpreter* frame, const Node* error);
 void FreeCompiledFunction(CompiledFunction* code);
 // Runs a prepared, compiled body in its frame (locals and arguments set up
-// by the caller, as for the token walk).
+// by the caller).
 void RunCompiled(Interpreter* frame, const CompiledFunction* code);

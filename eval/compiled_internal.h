@@ -5,6 +5,7 @@
 
 struct CompiledFunction {
     Statement* body;                     // the body's statement list
+    Token* begin;                        // the body's first token
     Token* end;                          // the body's closing brace
     std::vector<Node*> nodes;            // every node, for freeing
     std::vector<Statement*> statements;  // every statement, for freeing
@@ -16,3 +17,9 @@ struct CompiledFunction {
 // number's). Nowhere else: `x = s[i]` keeps a byte, `s[i] + s[k]` adds as
 // bytes. Runs after the numeric fast paths are chosen, before the runners.
 void BindCharacterReads(CompiledFunction* code);
+
+// The runners of error nodes and of deep nodes (which check the stack).
+bool RunErrorNode(RunContext& cx, const Node* n, Want want, Value* out);
+bool RunCheckedNode(RunContext& cx, const Node* n, Want want, Value* out);
+// Builds the array of an initializer node; false after a raised error.
+bool RunInitializer(RunContext& cx, const Node* n, Want want, Value* out);

@@ -3,7 +3,8 @@
 // destruction with exit callbacks and library cleanups, and exit requests.
 #include "eval/interpreter.h"
 #include <cstdlib>
-#include "eval/expressions.h"
+#include "eval/element_access.h"
+#include "eval/stackcheck.h"
 #include "frontend/functiontable.h"
 #include "frontend/errors.h"
 #include "frontend/macros.h"

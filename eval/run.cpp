@@ -11,7 +11,7 @@
 #include "eval/calls.h"
 #include "frontend/functiontable.h"
 #include "eval/interpreter.h"
-#include "eval/statements.h"
+#include "eval/interrupts.h"
 #include "frontend/errors.h"
 #include "frontend/tokenizer.h"
 #include "values/datablock.h"

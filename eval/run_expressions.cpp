@@ -3,10 +3,12 @@
 // structures) is handed to the same operators the token walk applies, on a
 // small stack holding the same items the walk would hold, so results and
 // messages stay the walk's.
+#include "eval/compiled_internal.h"
 #include "eval/run_compiled.h"
 #include "eval/run_shared.h"
 #include "eval/calls.h"
-#include "eval/expressions.h"
+#include "eval/element_access.h"
+#include "eval/stackcheck.h"
 #include "frontend/functiontable.h"
 #include "eval/intops.h"
 #include "eval/numeric_ops.h"
@@ -422,6 +424,9 @@ bool Logical(RunContext& cx, const Node* n, Want, Value* out) {
         ok = TruthOf(cx, b, &test);
         ReleaseValue(b);
         if (!ok) return false;
+    } else if (n->right->skipError) {
+        RaiseErrorNode(cx.frame, n->right->skipError);
+        return false;
     }
     *out = IntValue(test ? 1 : 0);
     return true;
@@ -437,8 +442,19 @@ bool Conditional(RunContext& cx, const Node* n, Want want, Value* out) {
     bool ok = TruthOf(cx, a, &test);
     ReleaseValue(a);
     if (!ok) return false;
+    // The untaken branch is read too: a parse error in it is raised, before
+    // the second branch or after the first, as it stands in the text.
+    if (!test && n->right->skipError) {
+        RaiseErrorNode(cx.frame, n->right->skipError);
+        return false;
+    }
     if (!Evaluate(cx, test ? n->right : n->third, want, out)) {
         RuntimeError(cx.frame, MSG_1507);
+        return false;
+    }
+    if (test && n->third->skipError) {
+        ReleaseValue(*out);
+        RaiseErrorNode(cx.frame, n->third->skipError);
         return false;
     }
     return true;
@@ -464,16 +480,6 @@ bool Comma(RunContext& cx, const Node* n, Want want, Value* out) {
     if (!Evaluate(cx, n->left, WANT_NOTHING, &a)) return false;
     ReleaseValue(a);
     return Evaluate(cx, n->right, want, out);
-}
-
-bool Initializer(RunContext& cx, const Node* n, Want, Value* out) {
-    VarRef* array = BuildArrayInitializer(cx.frame, n->token, 0, 0);
-    if (!array) return false;
-    OperandStack st;
-    InitStack(&st);
-    PushOwnedRef(&st, array);
-    *out = TakeTop(&st);
-    return true;
 }
 
 } // namespace
@@ -503,13 +509,14 @@ namespace {
 // Only members hold blocks for the statement (and calls may run anything).
 bool HoldsNoBlocks(const Node* n) {
     if (!n) return true;
+    if (n->depth > kCheckedDepth) return false;
     if (n->kind == NODE_MEMBER || n->kind == NODE_CALL || n->kind == NODE_INITIALIZER) return false;
     return HoldsNoBlocks(n->left) && HoldsNoBlocks(n->right) && HoldsNoBlocks(n->third);
 }
 
 } // namespace
 
-void BindRunner(Node* n) {
+void BindNodeRunner(Node* n) {
     NodeRunner update = QuickUpdateRunner(n);
     if (update && HoldsNoBlocks(n)) n->flags |= NODE_PLAIN_UPDATE;
     if (!update) update = ElementStepRunner(n);
@@ -545,6 +552,15 @@ void BindRunner(Node* n) {
     case NODE_INDEX: n->run = IndexRunner(n); break;
     case NODE_MEMBER: n->run = MemberOf; break;
     case NODE_COMMA: n->run = Comma; break;
-    default: n->run = Initializer; break;
+    case NODE_ERROR: n->run = RunErrorNode; break;
+    default: n->run = RunInitializer; break;
+    }
+}
+
+void BindRunner(Node* n) {
+    BindNodeRunner(n);
+    if (n->depth > kCheckedDepth && n->depth % 8 == 0) {
+        n->inner = n->run;
+        n->run = RunCheckedNode;
     }
 }

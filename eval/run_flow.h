@@ -13,9 +13,16 @@ inline bool PassEnds(Flow flow) { return flow == FLOW_NEXT || flow == FLOW_CONTI
 
 Flow RunStatement(RunContext& cx, const Statement* s);
 Flow RunStatementList(RunContext& cx, const Statement* s);
-// A loop whose body has just ended a pass (normally or by continue) goes
-// on as it would after that pass: while and do test, for steps and tests.
-Flow ContinueLoop(RunContext& cx, const Statement* loop);
+// A loop whose body has just ended a pass (normally, by continue or by
+// break) goes on as it would after that pass: while and do test, for steps
+// and tests, and a loop that ends passes over its body.
+Flow ContinueLoop(RunContext& cx, const Statement* loop, Flow pass);
+// A for loop from the end of its initialization on.
+Flow ForAfterInit(RunContext& cx, const Statement* loop);
+// Raise the error that passing over the code without running it raises;
+// false then.
+bool PassOverCode(RunContext& cx, const Node* n);
+bool PassOverStatement(RunContext& cx, const Statement* s);
 // The rest of a switch body from `item` on, run as matched: labels pass.
 Flow ContinueSwitch(RunContext& cx, const Statement* item);
 

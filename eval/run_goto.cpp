@@ -1,17 +1,31 @@
-// goto in compiled functions. The walk finds a label by walking the body
-// again from the top with effects off and goes on from the label inside
-// whatever encloses it: a loop around the label keeps looping, an if whose
-// first branch held it skips its else, a switch runs on as matched. The
-// search here visits the statements in the same order and resumes each
-// enclosing statement the same way.
+// goto in compiled functions. A goto searches its label from the top of the
+// body, reading (not running) the code on the way, and goes on from the
+// label inside whatever encloses it: a loop around the label keeps looping,
+// an if whose first branch held it passes over its else, a switch runs on as
+// matched. Code read on the way raises its parse errors, in the order the
+// search meets them.
 #include "eval/run_flow.h"
 #include "eval/compiled.h"
+#include "eval/stackcheck.h"
 #include "frontend/token.h"
 #include "values/varlist.h"
 
 namespace {
 
 Flow Search(RunContext& cx, const Statement* s, bool* found);
+
+// A parse error met by the search ends it, and the run.
+bool Read(RunContext& cx, const Node* n, bool* found) {
+    if (PassOverCode(cx, n)) return true;
+    *found = true;
+    return false;
+}
+
+Flow Raise(RunContext& cx, const Node* error, bool* found) {
+    RaiseErrorNode(cx.frame, error);
+    *found = true;
+    return FLOW_STOP;
+}
 
 // A list: the statement holding the label runs from there, then the rest.
 Flow SearchList(RunContext& cx, const Statement* s, bool* found) {
@@ -24,19 +38,46 @@ Flow SearchList(RunContext& cx, const Statement* s, bool* found) {
     return FLOW_NEXT;
 }
 
-Flow SearchLoop(RunContext& cx, const Statement* s, bool* found) {
+// A loop's body: a found label goes on with the loop.
+Flow SearchBody(RunContext& cx, const Statement* s, bool* found) {
     Flow flow = Search(cx, s->body, found);
     if (!*found) return FLOW_NEXT;
-    if (flow == FLOW_BREAK) return FLOW_NEXT;
-    if (!PassEnds(flow)) return flow;
-    return ContinueLoop(cx, s);
+    if (flow != FLOW_BREAK && !PassEnds(flow)) return flow;
+    return ContinueLoop(cx, s, flow);
 }
 
-// Only statements are searched: case values and the selector are not
-// evaluated on the way, as the walk passes them with effects off.
+Flow SearchDo(RunContext& cx, const Statement* s, bool* found) {
+    Flow flow = SearchBody(cx, s, found);
+    if (*found) return flow;
+    if (s->fault) return Raise(cx, s->fault, found);
+    Read(cx, s->expression, found);
+    return *found ? FLOW_STOP : FLOW_NEXT;
+}
+
+// The head is read in the order a running loop meets it: the test before
+// the body, the step after it.
+Flow SearchFor(RunContext& cx, const Statement* s, bool* found) {
+    if (s->faultStage == FAULT_BEFORE_INIT) return Raise(cx, s->fault, found);
+    Search(cx, s->init, found);
+    if (*found) return cx.frame->status ? FLOW_STOP : ForAfterInit(cx, s);
+    if (s->faultStage == FAULT_AFTER_INIT) return Raise(cx, s->fault, found);
+    if (!Read(cx, s->expression, found)) return FLOW_STOP;
+    if (s->faultStage == FAULT_AFTER_TEST) return Raise(cx, s->fault, found);
+    Flow flow = SearchBody(cx, s, found);
+    if (*found) return flow;
+    if (!Read(cx, s->increment, found)) return FLOW_STOP;
+    return s->other ? Search(cx, s->other, found) : FLOW_NEXT;
+}
+
+// Case values are read, not compared, on the way.
 Flow SearchSwitch(RunContext& cx, const Statement* s, bool* found) {
+    if (!Read(cx, s->expression, found)) return FLOW_STOP;
     for (const Statement* p = s->body; p; p = p->next) {
-        if (p->kind == STMT_CASE || p->kind == STMT_DEFAULT) continue;
+        if (p->kind == STMT_DEFAULT) continue;
+        if (p->kind == STMT_CASE) {
+            if (!Read(cx, p->expression, found)) return FLOW_STOP;
+            continue;
+        }
         Flow flow = Search(cx, p, found);
         if (!*found) continue;
         if (flow == FLOW_BREAK) return FLOW_NEXT;
@@ -46,7 +87,22 @@ Flow SearchSwitch(RunContext& cx, const Statement* s, bool* found) {
     return FLOW_NEXT;
 }
 
+Flow SearchIf(RunContext& cx, const Statement* s, bool* found) {
+    if (!Read(cx, s->expression, found)) return FLOW_STOP;
+    Flow flow = Search(cx, s->body, found);
+    if (*found) {
+        // The else part is passed over after a label found in the if part.
+        if (flow == FLOW_NEXT && !PassOverStatement(cx, s->other)) return FLOW_STOP;
+        return flow;
+    }
+    return s->other ? Search(cx, s->other, found) : FLOW_NEXT;
+}
+
 Flow Search(RunContext& cx, const Statement* s, bool* found) {
+    if (!CheckStackSpace(cx.frame)) {
+        *found = true;
+        return FLOW_STOP;
+    }
     switch (s->kind) {
     case STMT_LABEL: {
         const char* name = s->token->operand.text;
@@ -58,14 +114,15 @@ Flow Search(RunContext& cx, const Statement* s, bool* found) {
         return s->body ? Search(cx, s->body, found) : FLOW_NEXT;
     }
     case STMT_BLOCK: return SearchList(cx, s->body, found);
-    case STMT_IF: {
-        Flow flow = Search(cx, s->body, found);
-        if (*found || !s->other) return flow;
-        return Search(cx, s->other, found);
-    }
+    case STMT_EXPRESSION:
+    case STMT_RETURN: return Read(cx, s->expression, found) ? FLOW_NEXT : FLOW_STOP;
+    case STMT_ERROR: return s->skipError ? Raise(cx, s->skipError, found) : FLOW_NEXT;
+    case STMT_IF: return SearchIf(cx, s, found);
     case STMT_WHILE:
-    case STMT_DO:
-    case STMT_FOR: return SearchLoop(cx, s, found);
+        if (!Read(cx, s->expression, found)) return FLOW_STOP;
+        return SearchBody(cx, s, found);
+    case STMT_DO: return SearchDo(cx, s, found);
+    case STMT_FOR: return SearchFor(cx, s, found);
     case STMT_SWITCH: return SearchSwitch(cx, s, found);
     default: return FLOW_NEXT;
     }

@@ -6,7 +6,8 @@
 #include "eval/compiled_internal.h"
 #include "eval/run_compiled.h"
 #include "eval/run_shared.h"
-#include "eval/expressions.h"
+#include "eval/element_access.h"
+#include "eval/stackcheck.h"
 #include "frontend/errors.h"
 #include "frontend/token.h"
 

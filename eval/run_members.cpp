@@ -4,7 +4,8 @@
 // cover takes the walk's way. Structure assignments made directly.
 #include "eval/run_compiled.h"
 #include "eval/run_shared.h"
-#include "eval/expressions.h"
+#include "eval/element_access.h"
+#include "eval/stackcheck.h"
 #include "eval/temporaries.h"
 #include "frontend/token.h"
 #include "values/varlist.h"

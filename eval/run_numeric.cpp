@@ -345,6 +345,8 @@ void BindQuick(Node* n) {
     if (n->kind == NODE_CONSTANT) SetImmediate(n);
     bool operator_ = n->kind == NODE_PREFIX || n->kind == NODE_BINARY || n->kind == NODE_LOGICAL ||
                      n->kind == NODE_CONDITIONAL;
+    // A fast path recurses without checking the stack: deep trees take none.
+    if (n->depth > kCheckedDepth) return;
     if (!operator_) {
         n->quick = ChooseQuick(n);
         return;

@@ -2,18 +2,36 @@
 // instead of completion masks: the translator has already checked every
 // break and continue against its loop, so only the executed path matters.
 #include "eval/calls.h"
-#include "eval/expressions.h"
+#include "eval/element_access.h"
+#include "eval/stackcheck.h"
 #include "frontend/functiontable.h"
 #include "eval/compiled_internal.h"
 #include "eval/run_compiled.h"
 #include "eval/run_flow.h"
-#include "eval/statements.h"
+#include "eval/interrupts.h"
 #include "eval/temporaries.h"
 #include "frontend/errors.h"
 #include "host/signals.h"
 
 namespace {
 
+// Code passed over without running is still read to its end: a parse error
+// in it is raised there.
+inline bool PassOver(RunContext& cx, const Statement* s) {
+    if (__builtin_expect(s && s->skipError != nullptr, 0)) {
+        RaiseErrorNode(cx.frame, s->skipError);
+        return false;
+    }
+    return true;
+}
+
+inline bool PassOver(RunContext& cx, const Node* n) {
+    if (__builtin_expect(n && n->skipError != nullptr, 0)) {
+        RaiseErrorNode(cx.frame, n->skipError);
+        return false;
+    }
+    return true;
+}
 
 [[gnu::always_inline]] inline Flow RunOne(RunContext& cx, const Statement* s);
 // Each kind's runner stays a function of its own (declared so before any is
@@ -132,26 +150,56 @@ Flow Return(RunContext& cx, const Statement* s) {
 }
 
 
+// A loop that ends passes over its body once more (and, after a break, its
+// condition first).
 Flow While(RunContext& cx, const Statement* s) {
     for (;;) {
         bool truth = false;
         if (!Condition(cx, s->expression, &truth)) return FLOW_STOP;
-        if (!truth) return FLOW_NEXT;
+        if (!truth) return PassOver(cx, s->body) ? FLOW_NEXT : FLOW_STOP;
         Flow flow = RunOne(cx, s->body);
-        if (flow == FLOW_BREAK) return FLOW_NEXT;
+        if (flow == FLOW_BREAK)
+            return PassOver(cx, s->expression) && PassOver(cx, s->body) ? FLOW_NEXT : FLOW_STOP;
         if (!PassEnds(flow)) return flow;
     }
 }
 
+// The rest of a do loop after a pass of its body: the missing while of a
+// malformed one, then the condition (only read after a break).
+Flow DoAfterPass(RunContext& cx, const Statement* s, Flow flow, bool first) {
+    bool broke = flow == FLOW_BREAK;
+    if (first && (broke || flow == FLOW_CONTINUE) && !PassOver(cx, s->body)) return FLOW_STOP;
+    if (!broke && !PassEnds(flow)) return flow;
+    if (first && s->fault) {
+        RaiseErrorNode(cx.frame, s->fault);
+        return FLOW_STOP;
+    }
+    if (broke) return PassOver(cx, s->expression) ? FLOW_NEXT : FLOW_STOP;
+    return FLOW_CONTINUE;   // go on: test the condition
+}
+
 Flow Do(RunContext& cx, const Statement* s) {
-    for (;;) {
-        Flow flow = RunOne(cx, s->body);
-        if (flow == FLOW_BREAK) return FLOW_NEXT;
-        if (!PassEnds(flow)) return flow;
+    for (bool first = true;; first = false) {
+        Flow flow = DoAfterPass(cx, s, RunOne(cx, s->body), first);
+        if (flow != FLOW_CONTINUE) return flow;
         bool truth = false;
         if (!Condition(cx, s->expression, &truth)) return FLOW_STOP;
         if (!truth) return FLOW_NEXT;
     }
+}
+
+Flow Fault(RunContext& cx, const Statement* s) {
+    RaiseErrorNode(cx.frame, s->fault);
+    return FLOW_STOP;
+}
+
+// The step of a for loop: an expression, or (rarely) another statement.
+inline Flow ForStep(RunContext& cx, const Statement* s) {
+    if (!s->increment && !s->other) return FLOW_NEXT;
+    // Ctrl+C after the body's last statement stops before the step.
+    if (__builtin_expect(BreakRequested != 0, 0) && InterruptPending(cx.frame)) return FLOW_STOP;
+    if (s->increment) return Expression(cx, s->increment) ? FLOW_NEXT : FLOW_STOP;
+    return RunOne(cx, s->other);
 }
 
 // A for loop from its test on (its start, or a goto into its body).
@@ -160,22 +208,28 @@ Flow ForFromTest(RunContext& cx, const Statement* s) {
         if (s->expression) {
             bool truth = false;
             if (!Condition(cx, s->expression, &truth)) return FLOW_STOP;
-            if (!truth) return FLOW_NEXT;
+            if (!truth) break;
         }
+        if (__builtin_expect(s->faultStage == FAULT_AFTER_TEST, 0)) return Fault(cx, s);
         Flow flow = RunOne(cx, s->body);
-        if (flow == FLOW_BREAK) return FLOW_NEXT;
+        if (flow == FLOW_BREAK) break;
         if (!PassEnds(flow)) return flow;
-        if (s->increment) {
-            // Ctrl+C after the body's last statement stops before the step.
-            if (__builtin_expect(BreakRequested != 0, 0) && InterruptPending(cx.frame))
-                return FLOW_STOP;
-            if (!Expression(cx, s->increment)) return FLOW_STOP;
-        }
+        flow = ForStep(cx, s);
+        if (flow != FLOW_NEXT) return flow;
     }
+    return PassOver(cx, s->body) ? FLOW_NEXT : FLOW_STOP;
 }
 
 Flow For(RunContext& cx, const Statement* s) {
-    if (s->init->expression && !Expression(cx, s->init->expression)) return FLOW_STOP;
+    if (__builtin_expect(s->faultStage == FAULT_BEFORE_INIT, 0)) return Fault(cx, s);
+    const Statement* init = s->init;
+    if (init->kind == STMT_EXPRESSION) {
+        if (!Expression(cx, init->expression)) return FLOW_STOP;
+    } else if (init->kind != STMT_EMPTY) {
+        Flow flow = RunOne(cx, init);
+        if (flow != FLOW_NEXT) return flow;
+    }
+    if (__builtin_expect(s->faultStage == FAULT_AFTER_INIT, 0)) return Fault(cx, s);
     return ForFromTest(cx, s);
 }
 
@@ -226,6 +280,8 @@ Flow SwitchBody(RunContext& cx, const Statement* s, const Value& selector) {
             bool matched = false;
             if (!CaseMatches(cx, selector, p, &matched)) return FLOW_STOP;
             if (matched) return ContinueSwitch(cx, p->next);
+        } else if (!PassOver(cx, p)) {
+            return FLOW_STOP;
         }
     }
     return defaultAt ? ContinueSwitch(cx, defaultAt->next) : FLOW_NEXT;
@@ -253,8 +309,20 @@ Flow Switch(RunContext& cx, const Statement* s) {
 [[gnu::noinline]] Flow If(RunContext& cx, const Statement* s) {
     bool truth = false;
     if (!Condition(cx, s->expression, &truth)) return FLOW_STOP;
-    if (truth) return RunOne(cx, s->body);
+    if (truth) {
+        Flow flow = RunOne(cx, s->body);
+        if (flow == FLOW_NEXT && !PassOver(cx, s->other)) return FLOW_STOP;
+        return flow;
+    }
+    if (!PassOver(cx, s->body)) return FLOW_STOP;
     return s->other ? RunOne(cx, s->other) : FLOW_NEXT;
+}
+
+// A statement that raises its error whenever it is reached.
+[[gnu::noinline]] Flow RunError(RunContext& cx, const Statement* s) {
+    Value v;
+    if (Evaluate(cx, s->expression, WANT_NOTHING, &v)) ReleaseValue(v);
+    return cx.frame->status ? FLOW_STOP : FLOW_NEXT;
 }
 
 // A labelled statement, out of line: the statement runner inlined here
@@ -264,6 +332,8 @@ Flow Switch(RunContext& cx, const Statement* s) {
 }
 
 [[gnu::noinline]] Flow RunOther(RunContext& cx, const Statement* s) {
+    // Statements nest without bound: each compound one checks the stack.
+    if (s->kind != STMT_EMPTY && !CheckStackSpace(cx.frame)) return FLOW_STOP;
     switch (s->kind) {
     case STMT_EMPTY: return FLOW_NEXT;
     case STMT_BLOCK: return RunStatements(cx, s->body);
@@ -279,14 +349,15 @@ Flow Switch(RunContext& cx, const Statement* s) {
     case STMT_GOTO:
         cx.label = s->token->operand.text;
         return FLOW_GOTO;
+    case STMT_ERROR: return RunError(cx, s);
     default: return FLOW_STOP;
     }
 }
 
 // Every statement looks at the interrupt flag (a loop's body is at least one
 // statement, so Ctrl+C ends any loop), inline since it is nearly never set.
-// The stack is not checked here: the compiled form's nesting is bounded, and
-// every call checks on entry to its body (RunCompiled, the walk).
+// The stack is checked by compound statements (RunOther) and on entry to
+// every body, not here.
 [[gnu::always_inline]] inline Flow RunOne(RunContext& cx, const Statement* s) {
     Interpreter* f = cx.frame;
     f->position = s->token;
@@ -318,23 +389,40 @@ void RunCompiled(Interpreter* frame, const CompiledFunction* code) {
 Flow RunStatement(RunContext& cx, const Statement* s) { return RunOne(cx, s); }
 Flow RunStatementList(RunContext& cx, const Statement* s) { return RunStatements(cx, s); }
 
-Flow ContinueLoop(RunContext& cx, const Statement* loop) {
-    if (loop->kind == STMT_WHILE) return While(cx, loop);
+Flow ContinueLoop(RunContext& cx, const Statement* loop, Flow pass) {
+    if (loop->kind == STMT_WHILE) {
+        if (pass == FLOW_BREAK)
+            return PassOver(cx, loop->expression) && PassOver(cx, loop->body) ? FLOW_NEXT : FLOW_STOP;
+        return While(cx, loop);
+    }
     if (loop->kind == STMT_DO) {
+        Flow flow = DoAfterPass(cx, loop, pass, true);
+        if (flow != FLOW_CONTINUE) return flow;
         bool truth = false;
         if (!Condition(cx, loop->expression, &truth)) return FLOW_STOP;
         return truth ? Do(cx, loop) : FLOW_NEXT;
     }
-    if (loop->increment) {
-        if (__builtin_expect(BreakRequested != 0, 0) && InterruptPending(cx.frame)) return FLOW_STOP;
-        if (!Expression(cx, loop->increment)) return FLOW_STOP;
-    }
+    if (pass == FLOW_BREAK) return PassOver(cx, loop->body) ? FLOW_NEXT : FLOW_STOP;
+    Flow flow = ForStep(cx, loop);
+    if (flow != FLOW_NEXT) return flow;
     return ForFromTest(cx, loop);
 }
 
+Flow ForAfterInit(RunContext& cx, const Statement* loop) {
+    if (loop->faultStage == FAULT_AFTER_INIT) return Fault(cx, loop);
+    return ForFromTest(cx, loop);
+}
+
+bool PassOverCode(RunContext& cx, const Node* n) { return PassOver(cx, n); }
+bool PassOverStatement(RunContext& cx, const Statement* s) { return PassOver(cx, s); }
+
 Flow ContinueSwitch(RunContext& cx, const Statement* item) {
     for (; item; item = item->next) {
-        if (item->kind == STMT_CASE || item->kind == STMT_DEFAULT) continue;
+        if (item->kind == STMT_DEFAULT) continue;
+        if (item->kind == STMT_CASE) {
+            if (!PassOver(cx, item)) return FLOW_STOP;
+            continue;
+        }
         Flow flow = RunOne(cx, item);
         if (flow == FLOW_BREAK) return FLOW_NEXT;
         if (flow != FLOW_NEXT) return flow;

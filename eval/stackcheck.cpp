@@ -1,7 +1,7 @@
 // The stack-space check: deep recursion of calls or nesting ends with
 // message 8000 instead of overrunning the machine stack.
 #include <cstdint>
-#include "eval/expressions.h"
+#include "eval/stackcheck.h"
 #include "eval/interpreter.h"
 #include "frontend/errors.h"
 #include "host/memory.h"

@@ -9,9 +9,6 @@ struct CompiledFunction;
 
 enum FunctionKind : uint8_t { FUNCTION_BUILTIN = 0, FUNCTION_SCRIPT = 1 };
 
-// Whether a script function runs compiled: tried once, after preparation.
-enum CompileState : uint8_t { COMPILE_NOT_TRIED = 0, COMPILE_DONE = 1, COMPILE_WALK = 2 };
-
 // Name of the pseudo-function that holds the global code of one load.
 extern const char* const kGlobalInitName;
 
@@ -32,9 +29,8 @@ struct FunctionRecord {
     int32_t paramCount;
     int32_t nameCount;
     char** names;  // parameters last-first, then locals in order of first use
-    uint8_t compileState;
     uint32_t lends;    // built-in: arguments a text literal is passed to as it stands
-    CompiledFunction* compiled;   // script: the body's compiled form, or null
+    CompiledFunction* compiled;   // script: the body's compiled form, made on its first call
 };
 
 struct FunctionNode {

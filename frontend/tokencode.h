@@ -96,9 +96,6 @@ struct Token {
     Token* prev;
     Token* next;
     Token* partner;
-    // Evaluator's memo: where a walk with effects off of the statement that
-    // starts here ends (null until first walked).
-    Token* skipEnd;
 };
 
 inline bool IsMarker(const Token* t) { return t->code >= 0 && t->code <= 3; }
