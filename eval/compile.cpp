@@ -134,10 +134,11 @@ struct Translator {
         return p;
     }
 
-    Parsed Expression(Token** cursor, Token* end, bool semicolon, bool comma, int pendingCode);
-    Parsed Operand(Token** cursor, Token* end, bool* advance);
+    Parsed Expression(Token** cursor, Token* end, bool semicolon, bool comma, int pendingCode,
+                      bool commaIfEmpty = false);
+    Parsed Operand(Token** cursor, Token* end, bool* advance, int pendingCode);
     Parsed Group(Token** cursor);
-    Parsed Prefix(Token** cursor, Token* end);
+    Parsed Prefix(Token** cursor, Token* end, bool first);
     Node* Call(Token* call);
     Node* Initializer(Token* open);
     Parsed OperatorLoop(Node* value, Token** cursor, Token* end, int pendingCode);
@@ -199,15 +200,17 @@ Node* NeedValue(Translator& tr, const Parsed& p, int message, Token* at) {
     return tr.Error(message, at, p.node);
 }
 
+// `commaIfEmpty`: where the operand is missing, a comma still continues
+// this expression (what stands before it is a value, not an operator).
 Parsed Translator::Expression(Token** cursor, Token* end, bool semicolon, bool comma,
-                              int pendingCode) {
+                              int pendingCode, bool commaIfEmpty) {
     Token* t = *cursor;
     if (!t || t == end) return Failed(Error(MSG_1504, t));
     // Nesting deep enough to exhaust the machine stack reads as the stack
     // error it would be at run time.
     if (MachineStackLow()) return Failed(Error(MSG_8000, t));
     bool advance = false;
-    Parsed operand = Operand(&t, end, &advance);
+    Parsed operand = Operand(&t, end, &advance, pendingCode);
     if (!operand.ok) {
         *cursor = t;
         return operand;
@@ -225,10 +228,11 @@ Parsed Translator::Expression(Token** cursor, Token* end, bool semicolon, bool c
         }
         p.node = loop.node;
     }
-    if (t && t->code == TK_COMMA && comma && pendingCode == 0) {
+    if (t && t->code == TK_COMMA && comma && (pendingCode == 0 || (!p.hasValue && commaIfEmpty))) {
         Token* commaToken = t;
         Token* c = Skip(t);
-        Parsed rest = c ? Expression(&c, end, false, true, 0) : Parsed{nullptr, false, false, false};
+        Parsed rest = c ? Expression(&c, end, false, true, pendingCode)
+                        : Parsed{nullptr, false, false, false};
         t = c;
         if (!rest.ok && rest.raised) {
             *cursor = t;
@@ -253,7 +257,7 @@ Parsed Translator::Expression(Token** cursor, Token* end, bool semicolon, bool c
     return p;
 }
 
-Parsed Translator::Operand(Token** cursor, Token* end, bool* advance) {
+Parsed Translator::Operand(Token** cursor, Token* end, bool* advance, int pendingCode) {
     Token* t = *cursor;
     Parsed p;
     p.have = true;
@@ -275,7 +279,7 @@ Parsed Translator::Operand(Token** cursor, Token* end, bool* advance) {
         return p;
     default:
         *advance = false;
-        if (OperatorClass(t->code) == PREC_UNARY) return Prefix(cursor, end);
+        if (OperatorClass(t->code) == PREC_UNARY) return Prefix(cursor, end, pendingCode == 0);
         p.have = false;
         p.node = nullptr;
         return p;
@@ -296,10 +300,11 @@ Parsed Translator::Group(Token** cursor) {
     return inner;
 }
 
-Parsed Translator::Prefix(Token** cursor, Token* end) {
+// `first`: the operator starts its expression, so nothing stands before it.
+Parsed Translator::Prefix(Token** cursor, Token* end, bool first) {
     Token* op = *cursor;
     Token* c = Skip(op);
-    Parsed operand = c ? Expression(&c, end, false, true, op->code)
+    Parsed operand = c ? Expression(&c, end, false, true, op->code, first)
                        : Parsed{nullptr, false, false, false};
     *cursor = c;
     if (!operand.ok || !operand.hasValue) {
@@ -493,7 +498,7 @@ Parsed Translator::Logical(Node* value, Token** cursor) {
     Node* n = NewNode(NODE_LOGICAL, op);
     n->code = op->code;
     Token* c = Skip(op);
-    Parsed right = c ? Expression(&c, nullptr, false, true, op->code)
+    Parsed right = c ? Expression(&c, nullptr, false, true, op->code, true)
                      : Parsed{nullptr, false, false, false};
     *cursor = c;
     n->at = c;
@@ -531,7 +536,8 @@ Parsed Translator::Binary(Node* value, Token** cursor, Token* end) {
         right = Initializer(c);
         c = Skip(c->partner);
     } else {
-        Parsed r = c ? Expression(&c, end, false, true, op->code) : Parsed{nullptr, false, false, false};
+        Parsed r = c ? Expression(&c, end, false, true, op->code, true)
+                     : Parsed{nullptr, false, false, false};
         if (!r.ok || !r.hasValue) {
             *cursor = c;
             // The left side has run; then the right side's error.
@@ -782,7 +788,8 @@ Statement* Translator::For(Token* t, Token** cursor, int loops, bool breaks) {
 void Translator::ForHead(Statement* s, Token* open, int loops, bool breaks) {
     Token* close = open->partner;
     if (HeadSemicolons(open, close) > 2) {
-        s->fault = Error(MSG_1205, open, nullptr, nullptr, 0, true);
+        // Found once the loop's start has been read, up to its body.
+        s->fault = Error(MSG_1205, Skip(close), nullptr, nullptr, 0, true);
         s->faultStage = FAULT_BEFORE_INIT;
         return;
     }

@@ -3,7 +3,7 @@
 // destruction with exit callbacks and library cleanups, and exit requests.
 #include "eval/interpreter.h"
 #include <cstdlib>
-#include "eval/element_access.h"
+#include "eval/runstate.h"
 #include "eval/stackcheck.h"
 #include "frontend/functiontable.h"
 #include "frontend/errors.h"
@@ -49,6 +49,7 @@ Interpreter* CreateRootInterpreter() {
     root->owns = OWNS_ALL;
     root->status = STATUS_RUNNING;
     root->serial = ++lastFrameSerial;
+    root->run = NewRunState();
     root->environment = CreateEnvironmentList();
     root->macros = CreateMacroTable(nullptr);
     root->globals = NewVarList(nullptr);
@@ -64,6 +65,7 @@ void InitFrame(Interpreter* record, Interpreter* parent, FunctionRecord* functio
     } else {
         record->parent = nullptr;
         record->depth = 0;
+        record->run = NewRunState();
         ResetRunState(record, function, args, argCount);
     }
     record->owns = owns;
@@ -107,6 +109,8 @@ void DestroyInterpreter(Interpreter* record) {
     WriteESetAtEnd(record);
     FreeEnvironmentList(record->environment);
     record->environment = nullptr;
+    FreeRunState(record->run);
+    record->run = nullptr;
 }
 
 void RequestExit(Interpreter* interp, int32_t code) {

@@ -64,6 +64,7 @@ inline void InitCallFrame(Interpreter* record, Interpreter* parent, FunctionReco
     record->position = parent->position;
     record->sourceName = parent->sourceName;
     record->sourceLine = parent->sourceLine;
+    record->run = parent->run;
     record->parent = parent;
     record->owns = 0;
     record->depth = parent->depth + 1;

@@ -12,6 +12,7 @@
 #include "frontend/functiontable.h"
 #include "eval/interpreter.h"
 #include "eval/interrupts.h"
+#include "eval/runstate.h"
 #include "frontend/errors.h"
 #include "frontend/tokenizer.h"
 #include "values/datablock.h"
@@ -20,16 +21,7 @@
 
 namespace {
 
-// Alias lists alive now (runs nest, so this is a stack). A load into a
-// running instance (INTERP_LOAD) keeps its functions after the run, when the
-// caller's locals the aliases stand for may be gone: `kept` names that table,
-// whose functions must not bind the aliases. Functions of a new instance end
-// with the run and see the caller's locals like its global code does.
-struct AliasScope {
-    VarList* list;
-    const FunctionTable* kept;
-};
-std::vector<AliasScope> aliasLists;
+
 
 VarRef* NewGlobal(Interpreter* r, const char* name) {
     VarList* list = GlobalsForNewNames(r);
@@ -133,7 +125,7 @@ VarList* InheritLocals(Interpreter* r, Interpreter* localsFrom, bool newInstance
         if (ref) AddAlias(aliases, ref, fn->names[i]);
     }
     r->globals = aliases;
-    aliasLists.push_back({aliases, newInstance ? nullptr : r->functions});
+    r->run->aliases.push_back({aliases, newInstance ? nullptr : r->functions});
     return aliases;
 }
 
@@ -215,14 +207,14 @@ VarList* GlobalsForNewNames(Interpreter* frame) {
     VarList* list = frame->globals;
     for (;;) {
         bool alias = false;
-        for (const AliasScope& a : aliasLists) alias = alias || a.list == list;
+        for (const AliasScope& a : frame->run->aliases) alias = alias || a.list == list;
         if (!alias || !list->parent) return list;
         list = list->parent;
     }
 }
 
 bool AliasesBindFunctionsOf(const VarList* aliases, const Interpreter* frame) {
-    for (const AliasScope& a : aliasLists)
+    for (const AliasScope& a : frame->run->aliases)
         if (a.list == aliases) return a.kept != frame->functions;
     return true;
 }
@@ -271,7 +263,7 @@ bool RunProgram(Interpreter* interp, const char* text, bool newInstance, int fla
     FreeArguments(words.argc, words.argv);
     if (aliases) {
         KeepCreatedGlobals(aliases, ownGlobals);
-        aliasLists.pop_back();
+        r->run->aliases.pop_back();
         FreeVarList(aliases);
         free(aliases);
         r->globals = ownGlobals;

@@ -4,6 +4,7 @@
 #include "eval/run_shared.h"
 #include "eval/calls.h"
 #include "eval/run_callee.h"
+#include "eval/runstate.h"
 #include "eval/element_access.h"
 #include "eval/stackcheck.h"
 #include "frontend/errors.h"
@@ -48,9 +49,6 @@ constexpr uint32_t kDirectArguments = 16;
 // callee left a plain number scalar is kept for the next call instead of
 // going back to the pools: a call with number arguments allocates nothing.
 // Off under AddressSanitizer, where each cell is its own allocation.
-constexpr uint32_t kSpareCells = 64;
-VarRef* spareCells[kSpareCells];
-uint32_t spareCellCount = 0;
 
 // A cell holding the number, already held by the callee (an lvalue there,
 // as a temporary argument is once its holders are raised). A kept cell is
@@ -58,10 +56,10 @@ uint32_t spareCellCount = 0;
 // a block never loses dimensions in place (a new shape is a new block), so
 // its array fields are still the zeros it was made with: type and value
 // make it all that a fresh one would be.
-inline VarRef* NumberCell(const Value& v) {
+inline VarRef* NumberCell(RunState* run, const Value& v) {
     VarRef* ref;
-    if (ZINTU_STACK_POOLED && spareCellCount) {
-        ref = spareCells[--spareCellCount];
+    if (ZINTU_STACK_POOLED && run->spareCount) {
+        ref = run->spareCells[--run->spareCount];
     } else {
         ref = AllocVarRef();
         NewVar(ref, KRO_INT, 0);
@@ -86,12 +84,12 @@ inline VarRef* NumberCell(const Value& v) {
 // The callee may have made its parameter anything (a text, an array, a
 // structure, shared with a variable): only a number scalar that nothing
 // else holds or links to is kept (NumberCell makes its reference plain).
-inline void GiveBackCell(VarRef* ref) {
+inline void GiveBackCell(RunState* run, VarRef* ref) {
     const DataBlock* b = ref->block;
     ref->flags = 0;
-    if (ZINTU_STACK_POOLED && spareCellCount < kSpareCells && b->refCount == 1 &&
+    if (ZINTU_STACK_POOLED && run->spareCount < kSpareCells && b->refCount == 1 &&
         b->dims == 0 && (b->type == KRO_INT || b->type == KRO_FLOAT) && !b->parents) {
-        spareCells[spareCellCount++] = ref;
+        run->spareCells[run->spareCount++] = ref;
         return;
     }
     FreeVar(ref);
@@ -108,8 +106,9 @@ struct DirectArguments {
 
 // Gives up the arguments after the call (or a failed evaluation of them):
 // cells kept or freed, raised holders lowered, owned items released.
-inline void DropArguments(DirectArguments& a, uint32_t cells, uint32_t raised, uint32_t items) {
-    for (; cells; cells &= cells - 1) GiveBackCell(a.refs[__builtin_ctz(cells)]);
+inline void DropArguments(RunState* run, DirectArguments& a, uint32_t cells, uint32_t raised,
+                          uint32_t items) {
+    for (; cells; cells &= cells - 1) GiveBackCell(run, a.refs[__builtin_ctz(cells)]);
     for (; raised; raised &= raised - 1) a.refs[__builtin_ctz(raised)]->flags--;
     for (; items; items &= items - 1) ReleaseValue(a.owned[__builtin_ctz(items)]);
 }
@@ -139,7 +138,7 @@ Passed PassOther(RunContext& cx, DirectArguments& a, uint32_t k, const Node* arg
         Value number;
         if (!ref->literal && LoadScalar(ref, &number)) {
             ReleaseValue(v);
-            a.refs[k] = NumberCell(number);
+            a.refs[k] = NumberCell(cx.frame->run, number);
             return PASSED_CELL;
         }
         bool constant = v.tag == VAL_ITEM && v.kind == ITEM_BORROWED && ref->flags == 0;
@@ -171,12 +170,12 @@ bool CallScriptOf(RunContext& cx, const Node* n, FunctionRecord* callee, Value* 
         // the fast path computes it (variables and elements stay references).
         if ((arg->kind == NODE_BINARY || arg->kind == NODE_CONSTANT) && arg->quick &&
             arg->quick(cx, arg, &v)) {
-            a.refs[k] = NumberCell(v);
+            a.refs[k] = NumberCell(cx.frame->run, v);
             cells |= 1u << k;
             continue;
         }
         if (!Evaluate(cx, arg, WANT_ITEM, &v)) {
-            DropArguments(a, cells, 0, items);
+            DropArguments(cx.frame->run, a, cells, 0, items);
             RuntimeError(f, MSG_1501, static_cast<int>(k + 1));
             return false;
         }
@@ -185,13 +184,13 @@ bool CallScriptOf(RunContext& cx, const Node* n, FunctionRecord* callee, Value* 
             continue;
         }
         if (IsImmediate(v)) {
-            a.refs[k] = NumberCell(v);
+            a.refs[k] = NumberCell(cx.frame->run, v);
             cells |= 1u << k;
             continue;
         }
         Passed passed = PassOther(cx, a, k, arg, v);
         if (passed == PASSED_FAILED) {
-            DropArguments(a, cells, 0, items);
+            DropArguments(cx.frame->run, a, cells, 0, items);
             return false;
         }
         if (passed == PASSED_CELL) cells |= 1u << k;
@@ -202,7 +201,7 @@ bool CallScriptOf(RunContext& cx, const Node* n, FunctionRecord* callee, Value* 
     ImmediateResult number;
     number.kind = 0;
     VarRef* result = RunCallee(f, callee, a.refs, count, &number);
-    DropArguments(a, cells, raised, items);
+    DropArguments(cx.frame->run, a, cells, raised, items);
     if (f->status) {
         if (result) FreeVar(result);
         return false;
@@ -231,7 +230,7 @@ Passed PassToBuiltin(RunContext& cx, DirectArguments& a, uint32_t k, const Node*
         return PASSED_BORROWED;
     }
     if (IsImmediate(v)) {
-        a.refs[k] = NumberCell(v);
+        a.refs[k] = NumberCell(cx.frame->run, v);
         return PASSED_CELL;
     }
     if (!(lends && RefOf(v)->literal && !forceCopy)) return PassOther(cx, a, k, arg, v);
@@ -272,13 +271,13 @@ bool CallBuiltinOf(RunContext& cx, const Node* n, FunctionRecord* callee, Value*
         const Node* arg = n->args[k];
         Value v;
         if (!Evaluate(cx, arg, WANT_ITEM, &v)) {
-            DropArguments(a, cells, 0, items);
+            DropArguments(cx.frame->run, a, cells, 0, items);
             RuntimeError(f, MSG_1501, static_cast<int>(k + 1));
             return false;
         }
         Passed passed = PassToBuiltin(cx, a, k, arg, v, LendsLiteral(callee, k));
         if (passed == PASSED_FAILED) {
-            DropArguments(a, cells, 0, items);
+            DropArguments(cx.frame->run, a, cells, 0, items);
             return false;
         }
         if (passed == PASSED_CELL) cells |= 1u << k;
@@ -290,10 +289,10 @@ bool CallBuiltinOf(RunContext& cx, const Node* n, FunctionRecord* callee, Value*
     uint8_t mode = RESULT_HANDED;
     VarRef* result = CallBuiltin(f, callee, a.refs, count, &number, &mode);
     // Holders fall back before the result is taken, as after the walk's call.
-    DropArguments(a, 0, raised, 0);
+    DropArguments(cx.frame->run, a, 0, raised, 0);
     Value value;
     if (result) value = BuiltinResult(a, cells, items, result, mode);
-    DropArguments(a, cells, 0, items);
+    DropArguments(cx.frame->run, a, cells, 0, items);
     if (f->status || number.kind) {
         if (result) ReleaseValue(value);
         if (f->status) return false;

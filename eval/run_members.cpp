@@ -108,7 +108,7 @@ MemberList* ElementMembers(RunContext& cx, const Node* element, DataBlock** bloc
 // An existing member of a structure place that is not a plain variable (an
 // element, a member, a call's result), as ApplyMember finds it; false, with
 // the value kept, when the general path must decide.
-bool MemberOfValue(const Node* n, Want want, Value& base, Value* out) {
+bool MemberOfValue(RunContext& cx, const Node* n, Want want, Value& base, Value* out) {
     if (base.tag < VAL_REF) return false;
     VarRef* place = RefOf(base);
     if (!IsLvalue(place) || !IsScalarRef(place) || place->block->type != KRO_STRUCT) return false;
@@ -120,7 +120,7 @@ bool MemberOfValue(const Node* n, Want want, Value& base, Value* out) {
     }
     // The member lives in the place's block (an array's, for an element):
     // held for the statement, before the place itself is let go.
-    KeepBlockAlive(place->block);
+    KeepBlockAlive(cx.frame, place->block);
     ReleaseValue(base);
     *out = RefValue(member);
     return true;
@@ -134,14 +134,14 @@ bool MemberOfValue(const Node* n, Want want, Value& base, Value* out) {
         MemberList* list = ElementMembers(cx, n->left, &holder);
         if (VarRef* member = list ? CachedMember(list, n) : nullptr) {
             if (want == WANT_VALUE && LoadScalar(member, out)) return true;
-            KeepBlockAlive(holder);
+            KeepBlockAlive(cx.frame, holder);
             *out = RefValue(member);
             return true;
         }
     }
     Value value;
     if (!Evaluate(cx, n->left, WANT_ITEM, &value)) return false;
-    if (MemberOfValue(n, want, value, out)) return true;
+    if (MemberOfValue(cx, n, want, value, out)) return true;
     OperandStack st;
     InitStack(&st);
     PushValue(&st, value);
@@ -172,7 +172,7 @@ bool MemberOf(RunContext& cx, const Node* n, Want want, Value* out) {
             if (want == WANT_VALUE && LoadScalar(member, out)) return true;
             // Handed out as an lvalue: the structure's block stays for the
             // statement, as the walk keeps it.
-            KeepBlockAlive(base->block);
+            KeepBlockAlive(cx.frame, base->block);
             *out = RefValue(member);
             return true;
         }

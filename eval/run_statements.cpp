@@ -46,7 +46,7 @@ inline bool PassOver(RunContext& cx, const Node* n) {
 
 // The truth of a condition; a raised error leaves the frame's status set.
 bool GeneralCondition(RunContext& cx, const Node* n, bool* truth) {
-    size_t mark = KeepAliveMark();
+    size_t mark = KeepAliveMark(cx.frame);
     Value v;
     bool ok = Evaluate(cx, n, WANT_VALUE, &v);
     if (!ok) {
@@ -61,7 +61,7 @@ bool GeneralCondition(RunContext& cx, const Node* n, bool* truth) {
         *truth = t != 0;
         ReleaseValue(v);
     }
-    ReleaseKeepAlive(mark);
+    ReleaseKeepAlive(cx.frame, mark);
     return ok && !cx.frame->status;
 }
 
@@ -83,10 +83,10 @@ inline bool Expression(RunContext& cx, const Node* n) {
         ReleaseValue(v);
         return true;
     }
-    size_t mark = KeepAliveMark();
+    size_t mark = KeepAliveMark(cx.frame);
     // A dropped value needs no inline read of a variable: the runner itself.
     if (n->run(cx, n, WANT_NOTHING, &v)) ReleaseValue(v);
-    ReleaseKeepAlive(mark);
+    ReleaseKeepAlive(cx.frame, mark);
     return !cx.frame->status;
 }
 
@@ -123,7 +123,7 @@ Flow Return(RunContext& cx, const Statement* s) {
         return FLOW_RETURN;
     }
     if (ReturnMoved(cx, e)) return FLOW_RETURN;
-    size_t mark = KeepAliveMark();
+    size_t mark = KeepAliveMark(cx.frame);
     bool ok = Evaluate(cx, e, WANT_VALUE, &v);
     if (ok && IsImmediate(v) && cx.frame->immediateResult) {
         ImmediateResult* r = cx.frame->immediateResult;
@@ -145,7 +145,7 @@ Flow Return(RunContext& cx, const Statement* s) {
         StoreReturnValue(cx.frame, &st);
         ClearStack(&st);
     }
-    ReleaseKeepAlive(mark);
+    ReleaseKeepAlive(cx.frame, mark);
     return cx.frame->status ? FLOW_STOP : FLOW_RETURN;
 }
 
@@ -244,11 +244,11 @@ VarRef* ComparedRef(Value& v, OperandStack* st) {
 // Compares a case's value with the selector as the walk does: the case
 // value must be defined, the selector is read as it is at this moment.
 bool CaseMatches(RunContext& cx, Value selector, const Statement* item, bool* match) {
-    size_t mark = KeepAliveMark();
+    size_t mark = KeepAliveMark(cx.frame);
     Value v;
     if (!Evaluate(cx, item->expression, WANT_VALUE, &v)) {
         RuntimeError(cx.frame, MSG_1208);
-        ReleaseKeepAlive(mark);
+        ReleaseKeepAlive(cx.frame, mark);
         return false;
     }
     cx.frame->position = item->at;
@@ -265,7 +265,7 @@ bool CaseMatches(RunContext& cx, Value selector, const Statement* item, bool* ma
         ClearStack(&st);
     }
     ReleaseValue(v);
-    ReleaseKeepAlive(mark);
+    ReleaseKeepAlive(cx.frame, mark);
     return ok;
 }
 
@@ -288,7 +288,7 @@ Flow SwitchBody(RunContext& cx, const Statement* s, const Value& selector) {
 }
 
 Flow Switch(RunContext& cx, const Statement* s) {
-    size_t mark = KeepAliveMark();
+    size_t mark = KeepAliveMark(cx.frame);
     Value selector;
     Flow flow = FLOW_STOP;
     if (!Evaluate(cx, s->expression, WANT_ITEM, &selector)) {
@@ -299,7 +299,7 @@ Flow Switch(RunContext& cx, const Statement* s) {
             flow = SwitchBody(cx, s, selector);
         ReleaseValue(selector);
     }
-    ReleaseKeepAlive(mark);
+    ReleaseKeepAlive(cx.frame, mark);
     return flow;
 }
 

@@ -1,22 +1,8 @@
-// Placeholders, copies and statement-long holds on blocks for the evaluator.
+// Copies and statement-long holds on blocks for the evaluator.
 #include "eval/temporaries.h"
 #include "host/memory.h"
 #include "values/datablock.h"
 #include "values/operandstack.h"
-
-namespace {
-
-VarRef* placeholder = nullptr;
-
-} // namespace
-
-void PushPlaceholder(OperandStack* stack) {
-    if (!placeholder) {
-        placeholder = AllocVarRef();
-        NewVar(placeholder, KRO_UNKNOWN, 0);
-    }
-    PushBorrowedRef(stack, placeholder);
-}
 
 bool IsConstantItem(const StackItem* item) {
     if (item->kind != ITEM_BORROWED || !IsValueItem(item)) return false;
@@ -34,16 +20,12 @@ VarRef* CopyValue(Interpreter* frame, VarRef* source) {
     return copy;
 }
 
-DataBlock** HeldBlocks = nullptr;
-size_t HeldBlockCount = 0;
-size_t HeldBlockCapacity = 0;
-
-void GrowHeldBlocks() {
-    HeldBlockCapacity = HeldBlockCapacity ? HeldBlockCapacity * 2 : 64;
-    HeldBlocks = static_cast<DataBlock**>(
-        CheckedRealloc(HeldBlocks, HeldBlockCapacity * sizeof(DataBlock*)));
+void GrowHeldBlocks(RunState* run) {
+    run->heldCapacity = run->heldCapacity ? run->heldCapacity * 2 : 64;
+    run->held = static_cast<DataBlock**>(
+        CheckedRealloc(run->held, run->heldCapacity * sizeof(DataBlock*)));
 }
 
-void ReleaseKeepAliveTo(size_t mark) {
-    while (HeldBlockCount > mark) ReleaseBlock(HeldBlocks[--HeldBlockCount]);
+void ReleaseKeepAliveTo(RunState* run, size_t mark) {
+    while (run->heldCount > mark) ReleaseBlock(run->held[--run->heldCount]);
 }

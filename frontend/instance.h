@@ -20,6 +20,7 @@ struct OperandStack;
 struct VarRef;
 struct Token;
 struct Interpreter;
+struct RunState;
 
 // The instance status. Statement completion codes (eval/statements.h) keep
 // these two low bits free, so that a status can travel as a completion code
@@ -80,6 +81,7 @@ struct Interpreter {
     Token* position;
     const char* sourceName;
     uint32_t sourceLine;
+    RunState* run;          // the evaluator's working state, the root's
     // own part
     Interpreter* parent;
     Interpreter* child;
