@@ -37,6 +37,9 @@ struct Place {
 
 Place PlaceOf(const Interpreter* frame) {
     Place place = {nullptr, 0};
+    // A program's record runs no code of its own: its token is a copy taken
+    // when it was made (none for the root), perhaps of code gone since.
+    if (!frame->function) return place;
     const Token* t = frame->position;
     while (t && t->code != TK_LINE) t = t->prev;
     if (!t) return place;
