@@ -18,6 +18,10 @@
 // on the way out prints nothing.
 static volatile int fatalUnderWay = 0;
 
+// Installed once at start-up by the evaluator, which owns the frames it
+// reads; the same for every instance of the process.
+static ReportFollower reportFollower = nullptr;
+
 // The fatal message buffer: file names and a /BIND= name can exceed
 // it, so the text is cut at its end rather than overrun.
 constexpr size_t kFatalBufferSize = 400;
@@ -46,6 +50,7 @@ static void EnterErrorState(Interpreter* interp, int index, va_list args) {
     if (interp) interp->status = STATUS_ERROR;
     if (index != 0) PrintMessage(MessageString(index), args);
     PrintPosition(interp);
+    if (interp && reportFollower) reportFollower(interp);
     fflush(stderr);
 }
 
@@ -137,6 +142,8 @@ bool ErrorPosition(Interpreter* interp, const char** file, uint32_t* line) {
 }
 
 const char* TokenText(int code) { return CodeText(code); }
+
+void SetReportFollower(ReportFollower follower) { reportFollower = follower; }
 
 // The allocator sits below the message table, so exhaustion reaches message
 // 0003 through this handler; it is in place before main runs.

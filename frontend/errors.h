@@ -21,4 +21,10 @@ void ReportErrorText(Interpreter* interp, const char* format, ...);
 [[noreturn]] void FatalError(int index, ...);
 void FatalErrorAt(Interpreter* interp, const char* format, ...);
 bool ErrorPosition(Interpreter* interp, const char** file, uint32_t* line);
+
+// What follows the position line of a report (the evaluator's list of the
+// calls under way), installed at start-up; it decides itself whether to
+// print anything.
+using ReportFollower = void (*)(Interpreter* interp);
+void SetReportFollower(ReportFollower follower);
 const char* TokenText(int code);

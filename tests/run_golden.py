@@ -18,8 +18,9 @@ Expectations are comments in the script:
                            NAME.files/; stdout must begin with the usage
                            text, and the expectations are what follows it;
                            {cwd} in an expectation stands for that folder
-Sibling files NAME.stdout / NAME.stderr, when present, must match byte for byte;
-NAME.stdin is fed to standard input. The script runs in a fresh temporary folder.
+Sibling files NAME.stdout / NAME.stderr, when present, must match byte for byte
+({script} in NAME.stderr stands for the script's path); NAME.stdin is fed to
+standard input. The script runs in a fresh temporary folder.
 """
 import os, re, shlex, shutil, subprocess, sys, tempfile
 
@@ -36,6 +37,7 @@ def main():
     want_exit, args, env, as_code = None, [], dict(os.environ), False
     commands = []
     env.pop('ZINTU_ESET', None)
+    env.pop('ZINTU_TRACEBACK', None)
     for line in text.splitlines():
         m = re.search(r'//\s*(expect(?: error| stderr| exit)?|args|env|code|command(?=:)|shell(?=\s*$))\b:?\s?(.*)$', line)
         if not m:
@@ -107,7 +109,8 @@ def run_once(exe, words, stdin, env, base, want_out, want_err_codes, want_err_te
         if got != want_out:
             problems.append('stdout mismatch')
     if os.path.exists(base + '.stderr'):
-        if p.stderr != open(base + '.stderr', 'rb').read():
+        want_err = open(base + '.stderr', 'rb').read()
+        if p.stderr != want_err.replace(b'{script}', (base + '.kro').encode()):
             problems.append('stderr differs from %s.stderr' % base)
     clean_err = err.replace('\r', '').replace('\a', '')
     for code in want_err_codes:

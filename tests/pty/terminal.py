@@ -139,6 +139,7 @@ class Session:
         self.raw = b''
         full_env = dict(os.environ)
         full_env.pop('PROMPT', None)
+        full_env.pop('ZINTU_TRACEBACK', None)
         full_env.update(env or {})
 
         def become_terminal_owner():
