@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "eval/varnames.h"
 #include "frontend/errors.h"
 #include "host/cinterface.h"
 #include "host/modules.h"
@@ -102,7 +103,11 @@ bool AddStructure(Interpreter* frame, CallArgs* a, VarRef* description, VarRef* 
 }
 
 bool AddCell(Interpreter* frame, CallArgs* a, uint32_t n, VarRef* ref, const CParam& p) {
-    if (!IsLvalue(ref) || ref->literal) {
+    // A variable is an element, or what one of the caller's names, a global
+    // or an environment variable holds; a computed value has nowhere to go.
+    char path[kVariableNameLimit + 1];
+    if (ref->literal ||
+        (!IsElement(ref) && !FindVariableName(frame, ref, path, NAMES_OF_CALLER))) {
         RuntimeError(frame, MSG_6217, int(n), p.name);
         return false;
     }
