@@ -112,7 +112,7 @@ bool WideToBytes(Interpreter* frame, uint8_t* field, int32_t code, VarRef* value
     uint64_t bits = 0;
     if (code == POINTER64) {
         if (!ReadAddress(value, &bits)) {
-            RuntimeError(frame, MSG_6216, "that is no handle", WideName(code));
+            RuntimeError(frame, MSG_6216, "of another kind", WideName(code));
             return false;
         }
     } else {

@@ -57,7 +57,7 @@ bool CheckExactUnsigned(Interpreter* frame, uint64_t value) {
 
 bool ReadInt64(Interpreter* frame, const VarRef* ref, const char* typeName, int64_t* out) {
     if (!IsScalarRef(ref) || !IsNumeric(ref)) {
-        RuntimeError(frame, MSG_6216, "that is no number", typeName);
+        RuntimeError(frame, MSG_6216, "of another kind", typeName);
         return false;
     }
     if (ref->block->type != KRO_FLOAT) {

@@ -16,6 +16,10 @@
 
 namespace {
 
+// No C heap is this large; refused before asking, since some allocators
+// end the process rather than fail on a request far beyond them.
+constexpr int64_t kLargestBlock = int64_t(1) << 40;
+
 // Argument `index` as an address (a handle or 0); false after an error.
 bool AddressArg(Interpreter* frame, uint32_t index, uint64_t* address) {
     VarRef* ref = GetArgRaw(frame, index);
@@ -116,7 +120,7 @@ void LibCPoke(Interpreter* frame) {
 void LibCAlloc(Interpreter* frame) {
     int64_t size = 0;
     if (!CCallAllowed(frame) || !CountArg(frame, 0, "size_t", &size)) return;
-    void* block = calloc(1, size ? size_t(size) : 1);
+    void* block = size <= kLargestBlock ? calloc(1, size ? size_t(size) : 1) : nullptr;
     if (!block) {
         char what[48];
         snprintf(what, sizeof what, "%lld bytes", static_cast<long long>(size));
