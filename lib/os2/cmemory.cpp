@@ -74,7 +74,9 @@ bool ReadAccess(Interpreter* frame, uint32_t descriptionIndex, Access* a) {
 
 }  // namespace
 
-void LibCErrno(Interpreter* frame) { ReturnLong(frame, CState(frame)->savedErrno); }
+void LibCErrno(Interpreter* frame) {
+    if (CCallAllowed(frame)) ReturnLong(frame, CState(frame)->savedErrno);
+}
 
 void LibCString(Interpreter* frame) {
     if (!CCallAllowed(frame)) return;
@@ -147,13 +149,13 @@ void LibCFree(Interpreter* frame) {
 
 void LibCHandle(Interpreter* frame) {
     int64_t n = 0;
-    VarRef* ref = GetArg(frame, 0, CHECK_NUMERIC);
+    VarRef* ref = CCallAllowed(frame) ? GetArg(frame, 0, CHECK_NUMERIC) : nullptr;
     if (!ref || !ReadInt64(frame, ref, "ptr", &n)) return;
     ReturnVar(frame, NewAddressValue(uint64_t(n)), RESULT_HANDED);
 }
 
 void LibCAddress(Interpreter* frame) {
     uint64_t address = 0;
-    if (!AddressArg(frame, 0, &address)) return;
+    if (!CCallAllowed(frame) || !AddressArg(frame, 0, &address)) return;
     if (CheckExactUnsigned(frame, address)) ReturnFloat(frame, double(address));
 }
