@@ -97,9 +97,10 @@ struct Trampoline {
 
 // Every callback ever made, for the life of the process: C code may call
 // one at any time after it got its address, so none is ever freed, and
-// their records stay reachable from here.
+// their records stay reachable from here. The list itself is never
+// destroyed, so it outlives every static destructor as they do.
 std::mutex trampolinesLock;
-std::vector<Trampoline*> trampolines;
+std::vector<Trampoline*>* trampolines = new std::vector<Trampoline*>;
 
 void Enter(ffi_cif*, void* ret, void** args, void* user) {
     Trampoline* t = static_cast<Trampoline*>(user);
@@ -178,7 +179,7 @@ void* NewCallback(CCallPlan* plan, CallbackHandler handler, void* data) {
         return nullptr;
     }
     std::lock_guard<std::mutex> hold(trampolinesLock);
-    trampolines.push_back(t);
+    trampolines->push_back(t);
     return code;
 }
 
