@@ -175,9 +175,12 @@ bool AddVariadic(Interpreter* frame, CallArgs* a, uint32_t at) {
     if (!ref) return false;
     CValue value;
     value.u = 0;
-    if (IsScalarRef(ref) && IsNumeric(ref)) {
-        if (ref->block->type == KRO_FLOAT) value.d = GetFloat(ref), Add(a, CT_DOUBLE, value);
-        else value.i = ref->block->type == KRO_BYTE ? GetByte(ref) : GetLong(ref), Add(a, CT_SINT64, value);
+    if (IsScalarRef(ref) && ref->block->type == KRO_FLOAT) {
+        value.d = GetFloat(ref);
+        Add(a, CT_DOUBLE, value);
+    } else if (IsScalarRef(ref) && IsNumeric(ref)) {
+        value.i = ref->block->type == KRO_BYTE ? GetByte(ref) : GetLong(ref);
+        Add(a, CT_SINT64, value);
     } else if (IsHandle(ref)) {
         ReadAddress(ref, &value.u);
         Add(a, CT_POINTER, value);
