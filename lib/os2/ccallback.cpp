@@ -72,7 +72,9 @@ void Enter(void* data, const CValue* args, CValue* out) {
     CCallState* state = record->state.load();
     out->u = 0;
     if (!state) return;   // its program has ended
-    if (CurrentThreadId() != state->thread || state->callDepth == 0) {
+    // The thread is checked first: another thread touches nothing of the
+    // state but the atomic stray mark.
+    if (CurrentThreadId() != state->thread || state->callDepth.load() == 0) {
         CCallbackRecord* none = nullptr;
         state->strayCall.compare_exchange_strong(none, record);
         return;

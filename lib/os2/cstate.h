@@ -28,7 +28,8 @@ struct CCallState {
     std::map<uint64_t, uint64_t> blocks;          // CAlloc: address -> size
     std::vector<CCallbackRecord*> callbacks;
     int savedErrno = 0;
-    uint32_t callDepth = 0;           // CCalls under way on this instance
+    // CCalls under way on this instance; read by callbacks on any thread.
+    std::atomic<uint32_t> callDepth{0};
     Interpreter* callFrame = nullptr; // the innermost one's frame
     uint64_t thread = 0;              // the interpreter's thread
     bool callbackFailed = false;      // an error or exit inside a callback
