@@ -126,6 +126,21 @@ const char* const MessageText[MESSAGE_COUNT] = {
     /* 120 */ "6002: Unable to open environment-variable update file \"%s\"",
     /* 121 */ "6090: Error parsing Environment Variable \"%s\".",
     /* 122 */ "8000: Stack space is too low to continue.",
+    /* 123 */ "6211: Cannot load C library \"%s\": %s.",
+    /* 124 */ "6212: C procedure \"%s\" not found.",
+    /* 125 */ "6213: Invalid C signature \"%s\": %s at character %d.",
+    /* 126 */ "6214: The C signature takes %s%d arguments; %d given.",
+    /* 127 */ "6215: Argument %d must be %s for the C type \"%s\".",
+    /* 128 */ "6216: The value %s does not fit the C type \"%s\".",
+    /* 129 */ "6217: Argument %d must be a variable: the C type \"%s\" is written back into it.",
+    /* 130 */ "6218: The 64-bit value %s lies beyond 2^53 and cannot be held exactly.",
+    /* 131 */ "6219: A NULL pointer was given where %s is needed.",
+    /* 132 */ "6220: %s reaches outside the CAlloc block (offset %d, %u bytes).",
+    /* 133 */ "6221: CFree of an address that CAlloc did not give, or gave and was freed.",
+    /* 134 */ "6222: The C callback \"%s\" was called outside the CCall of its program.",
+    /* 135 */ "6223: The C callback \"%s\" must return %s.",
+    /* 136 */ "6224: Calling C is not allowed in a confined run.",
+    /* 137 */ "6225: Cannot get %s for C.",
 };
 
 const char* MessageString(int index) {

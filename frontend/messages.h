@@ -108,6 +108,21 @@ enum MessageId {
     MSG_6002 = 120,
     MSG_6090 = 121,
     MSG_8000 = 122,
+    MSG_6211 = 123,
+    MSG_6212 = 124,
+    MSG_6213 = 125,
+    MSG_6214 = 126,
+    MSG_6215 = 127,
+    MSG_6216 = 128,
+    MSG_6217 = 129,
+    MSG_6218 = 130,
+    MSG_6219 = 131,
+    MSG_6220 = 132,
+    MSG_6221 = 133,
+    MSG_6222 = 134,
+    MSG_6223 = 135,
+    MSG_6224 = 136,
+    MSG_6225 = 137,
     MSG_CHECK_NOT_ARRAY = 84,
     MSG_CHECK_NUMERIC = 85,
     MSG_CHECK_LONG = 86,
@@ -115,7 +130,7 @@ enum MessageId {
     MSG_CHECK_ARRAY = 88,
     MSG_CHECK_STRUCT = 89,
     MSG_CHECK_WHOLE = 91,
-    MESSAGE_COUNT = 123
+    MESSAGE_COUNT = 138
 };
 
 constexpr int KRO_VERSION_MAJOR = 2;

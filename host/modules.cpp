@@ -18,8 +18,13 @@ namespace {
 constexpr uint32_t kPaddingIntegers = 8;
 constexpr uint32_t kPaddingDoubles = 8;
 
-void* OpenModule(const char* name) {
-    return dlopen(name, RTLD_NOW | RTLD_LOCAL);
+void* OpenModule(const char* name, int extra = 0) {
+    return dlopen(name, RTLD_NOW | RTLD_LOCAL | extra);
+}
+
+void CopyReason(const char* text, char* reason, uint32_t size) {
+    if (!reason || !size) return;
+    snprintf(reason, size, "%s", text ? text : "unknown reason");
 }
 
 ffi_type* SlotType(uint8_t kind) {
@@ -39,6 +44,27 @@ void* ModuleLoad(const char* name) {
     if (module || strchr(name, '/')) return module;
     std::string library = std::string("lib") + name + ".so";
     return OpenModule(library.c_str());
+}
+
+void* ModuleLoadKept(const char* name, char* reason, uint32_t size) {
+    if (Sandboxed()) {
+        CopyReason("not allowed in a confined run", reason, size);
+        return nullptr;
+    }
+    if (!name) return dlopen(nullptr, RTLD_NOW);
+    void* module = *name ? OpenModule(name, RTLD_NODELETE) : nullptr;
+    if (module) return module;
+    // The first failure names the file as given, which says most.
+    const char* first = dlerror();
+    std::string why = first ? first : "empty name";
+    if (*name && !strchr(name, '/')) {
+        std::string library = std::string("lib") + name + ".so";
+        module = OpenModule(library.c_str(), RTLD_NODELETE);
+        if (module) return module;
+        dlerror();
+    }
+    CopyReason(why.c_str(), reason, size);
+    return nullptr;
 }
 
 void ModuleFree(void* module) {

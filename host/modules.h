@@ -14,6 +14,10 @@ enum SlotKind : uint8_t {
 // Null when no form of the name can be loaded.
 void* ModuleLoad(const char* name);
 void ModuleFree(void* module);
+// As ModuleLoad, but the library stays mapped for the rest of the process
+// even when freed, so that no address into it ever dangles; a null name is
+// the running program itself. On failure `reason` gets the loader's words.
+void* ModuleLoadKept(const char* name, char* reason, uint32_t size);
 // Null when the module has no such procedure.
 void* ModuleProcedure(void* module, const char* name);
 

@@ -10,7 +10,8 @@ void DefineDataLibraryConstants(Interpreter* frame) {
     static const struct { const char* name; int32_t value; } constants[] = {
         {"UWORD8", -1}, {"SWORD8", -2}, {"UWORD16", -3}, {"SWORD16", -4},
         {"UWORD24", -5}, {"SWORD24", -6}, {"UWORD32", -7}, {"SWORD32", -8},
-        {"FLOAT32", -9}, {"FLOAT64", -10}, {"FLOAT80", -11}, {"BIG_ENDIAN", 0},
+        {"FLOAT32", -9}, {"FLOAT64", -10}, {"FLOAT80", -11},
+        {"SWORD64", -12}, {"UWORD64", -13}, {"POINTER64", -14}, {"BIG_ENDIAN", 0},
         {"KRO_UNKNOWN", 0}, {"KRO_STRUCT", 1}, {"KRO_BYTE", 2}, {"KRO_INT", 3},
         {"KRO_FLOAT", 4}, {"FATTR_NORMAL", 0}, {"FATTR_RDONLY", 1}, {"FATTR_HIDDEN", 2},
         {"FATTR_SYSTEM", 4}, {"FATTR_SUBDIR", 16}, {"FATTR_ARCHIVE", 32},

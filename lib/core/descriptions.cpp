@@ -3,9 +3,11 @@
 // poke, fread and fwrite).
 #include "lib/core/descriptions.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "frontend/errors.h"
+#include "lib/core/handles.h"
 #include "lib/core/library.h"
 #include "values/datablock.h"
 #include "values/varlist.h"
@@ -34,8 +36,8 @@ bool IsFiller(const char* name) { return name[0] == '_'; }
 uint32_t CodeSize(int32_t code) {
     if (code >= SWORD32) return static_cast<uint32_t>((1 - code) / 2);
     if (code == FLOAT32) return 4;
-    if (code == FLOAT64) return 8;
-    return 10;   // FLOAT80
+    if (code == FLOAT80) return 10;
+    return 8;   // FLOAT64 and the eight-byte codes
 }
 
 bool InvalidDescription(Interpreter* frame) {
@@ -47,7 +49,7 @@ bool SizeOf(Interpreter* frame, const VarRef* description, int depth, int64_t* s
     if (depth > MAX_NESTING) return InvalidDescription(frame);
     if (IsNumericScalar(description)) {
         int32_t n = GetLong(description);
-        if (n < FLOAT80) return InvalidDescription(frame);
+        if (n < LAST_CODE) return InvalidDescription(frame);
         *size = n >= 0 ? n : CodeSize(n);
         return true;
     }
@@ -99,8 +101,44 @@ bool StructToBytes(Interpreter* frame, uint8_t* dest, uint32_t size, VarRef* des
     return true;
 }
 
+bool IsWideCode(int32_t code) { return code <= SWORD64; }
+
+const char* WideName(int32_t code) {
+    return code == SWORD64 ? "SWORD64" : code == UWORD64 ? "UWORD64" : "POINTER64";
+}
+
+// The eight bytes of a 64-bit integer or an address, in machine order.
+bool WideToBytes(Interpreter* frame, uint8_t* field, int32_t code, VarRef* value) {
+    uint64_t bits = 0;
+    if (code == POINTER64) {
+        if (!ReadAddress(value, &bits)) {
+            RuntimeError(frame, MSG_6216, "of another kind", WideName(code));
+            return false;
+        }
+    } else {
+        int64_t n = 0;
+        if (!ReadInt64(frame, value, WideName(code), &n)) return false;
+        if (code == UWORD64 && n < 0) {
+            char text[32];
+            snprintf(text, sizeof text, "%lld", static_cast<long long>(n));
+            RuntimeError(frame, MSG_6216, text, WideName(code));
+            return false;
+        }
+        bits = static_cast<uint64_t>(n);
+    }
+    memcpy(field, &bits, 8);
+    return true;
+}
+
 bool NumberToBytes(Interpreter* frame, uint8_t* dest, int32_t code, VarRef* value,
                    bool bigEndian) {
+    if (IsWideCode(code)) {
+        uint8_t field[8];
+        if (!WideToBytes(frame, field, code, value)) return false;
+        if (bigEndian) Reverse(field, 8);
+        memcpy(dest, field, 8);
+        return true;
+    }
     if (!CheckVar(frame, value, CHECK_NUMERIC)) return false;
     uint32_t size = CodeSize(code);
     uint8_t field[10];
@@ -143,7 +181,7 @@ bool ToBytes(Interpreter* frame, uint8_t* dest, uint32_t size, VarRef* descripti
         return StructToBytes(frame, dest, size, description, value, bigEndian, depth);
     if (!IsNumericScalar(description)) return InvalidDescription(frame);
     int32_t code = GetLong(description);
-    if (code < FLOAT80) return InvalidDescription(frame);
+    if (code < LAST_CODE) return InvalidDescription(frame);
     if (code < 0) return NumberToBytes(frame, dest, code, value, bigEndian);
     return RawToBytes(frame, dest, static_cast<uint32_t>(code), value);
 }
@@ -158,6 +196,22 @@ bool AssignScalar(Interpreter* frame, VarRef* result, int type, const void* buff
     return ok != 0;
 }
 
+bool WideFromBytes(Interpreter* frame, VarRef* result, const uint8_t* field, int32_t code) {
+    uint64_t bits;
+    memcpy(&bits, field, 8);
+    if (code == POINTER64) {
+        VarRef* address = NewAddressValue(bits);
+        int ok = Assign(result, frame, address);
+        FreeVar(address);
+        return ok != 0;
+    }
+    bool exact = code == SWORD64 ? CheckExact(frame, static_cast<int64_t>(bits))
+                                 : CheckExactUnsigned(frame, bits);
+    if (!exact) return false;
+    double d = code == SWORD64 ? double(static_cast<int64_t>(bits)) : double(bits);
+    return AssignScalar(frame, result, KRO_FLOAT, &d);
+}
+
 bool NumberFromBytes(Interpreter* frame, VarRef* result, const uint8_t* source, int32_t code,
                      bool bigEndian) {
     uint32_t size = CodeSize(code);
@@ -165,6 +219,7 @@ bool NumberFromBytes(Interpreter* frame, VarRef* result, const uint8_t* source, 
     memcpy(field, source, size);
     if (bigEndian) Reverse(field, size);
     if (code == UWORD8) return AssignScalar(frame, result, KRO_BYTE, field);
+    if (IsWideCode(code)) return WideFromBytes(frame, result, field, code);
     if (code >= SWORD32) {
         uint32_t n = 0;
         for (uint32_t i = 0; i < size; ++i) n |= static_cast<uint32_t>(field[i]) << (8 * i);
@@ -212,7 +267,7 @@ bool FromBytes(Interpreter* frame, VarRef* result, const uint8_t* source, VarRef
         return StructFromBytes(frame, result, source, description, bigEndian, depth);
     if (!IsNumericScalar(description)) return InvalidDescription(frame);
     int32_t code = GetLong(description);
-    if (code < FLOAT80) return InvalidDescription(frame);
+    if (code < LAST_CODE) return InvalidDescription(frame);
     if (code < 0) return NumberFromBytes(frame, result, source, code, bigEndian);
     int32_t n = byteCount >= 0 ? static_cast<int32_t>(byteCount) : code;
     if (!SetType(result, frame, KRO_BYTE, 1)) return false;

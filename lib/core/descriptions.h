@@ -9,7 +9,11 @@ struct VarRef;
 
 enum DataCode {
     UWORD8 = -1, SWORD8 = -2, UWORD16 = -3, SWORD16 = -4, UWORD24 = -5, SWORD24 = -6,
-    UWORD32 = -7, SWORD32 = -8, FLOAT32 = -9, FLOAT64 = -10, FLOAT80 = -11
+    UWORD32 = -7, SWORD32 = -8, FLOAT32 = -9, FLOAT64 = -10, FLOAT80 = -11,
+    // Eight-byte fields of C: integers read as exact floats, addresses as
+    // handles.
+    SWORD64 = -12, UWORD64 = -13, POINTER64 = -14,
+    LAST_CODE = POINTER64
 };
 
 // Byte size of a description; raises 5116 and returns false when invalid.

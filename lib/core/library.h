@@ -77,6 +77,9 @@ extern const LibFunction DiagnosticsTable[];
 extern const LibFunction SystemTable[];                        // init + cleanup
 void* SystemInit(Interpreter* frame, void* inherited);
 void SystemCleanup(Interpreter* frame, void* data);
+extern const LibFunction CCallTable[];                         // init + cleanup
+void* CCallInit(Interpreter* frame, void* inherited);
+void CCallCleanup(Interpreter* frame, void* data);
 extern const LibFunction VarArgsTable[];
 extern const LibFunction StdioTable[];                        // init + cleanup:
 //   StdioInit and StdioCleanup of lib/std/stdio_state.h

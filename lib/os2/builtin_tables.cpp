@@ -35,6 +35,7 @@ void RegisterBuiltinTables(Interpreter* root) {
     RegisterIfPresent(root, DiagnosticsTable, nullptr, nullptr);
     DefineSystemConstants(root);
     RegisterIfPresent(root, SystemTable, SystemInit, SystemCleanup);
+    RegisterIfPresent(root, CCallTable, CCallInit, CCallCleanup);
     RegisterIfPresent(root, VarArgsTable, nullptr, nullptr);
     DefineStdioConstants(root);
     RegisterIfPresent(root, StdioTable, StdioInit, StdioCleanup);

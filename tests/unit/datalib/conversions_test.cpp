@@ -61,7 +61,7 @@ TEST(DescriptionSize, CodesCountsAndStructures) {
 }
 
 TEST(DescriptionSize, InvalidDescriptionsRaise5116) {
-    VarRef* invalid[] = {Long(-12), Bytes("ab", 3), NewVar(KRO_UNKNOWN, 0), NewVar(KRO_INT, 1)};
+    VarRef* invalid[] = {Long(-15), Bytes("ab", 3), NewVar(KRO_UNKNOWN, 0), NewVar(KRO_INT, 1)};
     for (VarRef* d : invalid) {
         Frame f;
         uint32_t size = 0;

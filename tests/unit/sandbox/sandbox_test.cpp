@@ -85,6 +85,15 @@ TEST(Sandbox, BuiltinsStayInside) {
         {"exit(DynamicLink(\"libc.so.6\", \"abs\", BIT32, CDECL, -9));", 255},
         // poke is refused with an error, which ends the program with 255.
         {"b = \"abcd\"; poke(pointer(b), 'x', UWORD8); exit(0);", 255},
+        // Every C-call built-in is refused with an error.
+        {"exit(CCall(0, \"abs\", \"int(int)\", -9));", 255},
+        {"exit(CCall(\"libc.so.6\", \"abs\", \"int(int)\", -9));", 255},
+        {"exit(CCallback(\"f\", \"int(int)\") != 0);", 255},
+        {"exit(CAlloc(4) != 0);", 255},
+        {"CFree(0); exit(9);", 255},
+        {"CString(CHandle(4096)); exit(9);", 255},
+        {"exit(CErrno());", 255},
+        {"exit(CAddress(0));", 255},
     };
     for (const Case& c : cases) EXPECT_EQ(RunKro(c.program), c.exit) << c.program;
     f = fopen(victim.c_str(), "r");
