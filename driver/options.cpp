@@ -1,6 +1,7 @@
 // Help, version and --check: words no Kro code could begin with, so taking
 // them away from the code-or-file decision costs a program nothing.
 #include "driver/options.h"
+#include "values/process_state.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

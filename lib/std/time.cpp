@@ -8,6 +8,7 @@
 #include <ctime>
 #include "host/clock.h"
 #include "lib/core/library.h"
+#include "lib/std/tables.h"
 #include "lib/std/strings.h"
 #include "lib/std/time_tm.h"
 

@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+# The layer order checked on the link: fails when an object file of one layer
+# needs a symbol (an undefined one, weak references included) that only
+# objects of higher layers define. An include check alone misses a symbol
+# declared in a low header and defined high up, which ties the low layer to
+# the high one all the same. Usage: layers_link.py BUILD_DIR (a configured
+# and built tree); it reads every object of the top-level targets with nm.
+import os
+import re
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from layers import RANKS, layer_of  # noqa: E402
+
+# The companion links only host/ beside its own files: above all of them.
+LINK_RANKS = dict(RANKS, pmcompanion=max(RANKS.values()) + 1)
+
+OBJECT = re.compile(r"^CMakeFiles/[^/]+\.dir/(.+)\.o$")
+# nm kinds of an undefined symbol; every other upper-case kind (and the
+# GNU unique global u, the indirect function i) defines one.
+UNDEFINED = set("Uwv")
+DEFINED = set("TDBRWVCGSui")
+
+
+def objects_of(build):
+    """(source path, layer) of every object of the top-level targets."""
+    base = os.path.join(build, "CMakeFiles")
+    found = []
+    for directory, _, files in os.walk(base):
+        for name in sorted(files):
+            if not name.endswith(".o"):
+                continue
+            relative = os.path.relpath(os.path.join(directory, name), build)
+            m = OBJECT.match(relative)
+            if not m:
+                continue
+            source = m.group(1)
+            found.append((os.path.join(build, relative), source, layer_of(source)))
+    return found
+
+
+def symbols_of(path):
+    """(defined, undefined) global symbol names of one object file."""
+    out = subprocess.run(["nm", "--format=posix", path], capture_output=True, text=True,
+                         check=True).stdout
+    defined, undefined = set(), set()
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) < 2:
+            continue
+        name, kind = parts[0], parts[1]
+        if kind in UNDEFINED:
+            undefined.add(name)
+        elif kind in DEFINED:
+            defined.add(name)
+    return defined, undefined
+
+
+def demangle(names):
+    done = subprocess.run(["c++filt"], input="\n".join(names), capture_output=True, text=True)
+    lines = done.stdout.splitlines() if done.returncode == 0 else []
+    return lines if len(lines) == len(names) else list(names)
+
+
+def find_problems(objects):
+    """objects: (source, layer, defined, undefined) tuples. Returns one
+    (source, symbol, definers) entry per symbol a lower layer needs from a
+    higher one; a symbol that some object of the same or a lower layer
+    defines (an inline function, a template) is no tie upwards."""
+    lowest = {}
+    definers = {}
+    for source, layer, defined, _ in objects:
+        rank = LINK_RANKS[layer]
+        for name in defined:
+            lowest[name] = min(lowest.get(name, rank), rank)
+            definers.setdefault(name, []).append(source)
+    problems = []
+    for source, layer, _, undefined in objects:
+        rank = LINK_RANKS[layer]
+        for name in sorted(undefined):
+            if name in lowest and lowest[name] > rank:
+                problems.append((source, name, sorted(set(definers[name]))))
+    return problems
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: layers_link.py BUILD_DIR", file=sys.stderr)
+        return 2
+    build = sys.argv[1]
+    objects = []
+    for path, source, layer in objects_of(build):
+        if layer is None:
+            print(f"{source}: not in any layer")
+            return 1
+        defined, undefined = symbols_of(path)
+        objects.append((source, layer, defined, undefined))
+    if not objects:
+        print(f"layers_link: no object files under {build}/CMakeFiles (build it first)")
+        return 1
+    problems = find_problems(objects)
+    names = demangle([name for _, name, _ in problems])
+    for (source, _, definers), name in zip(problems, names):
+        print(f"{source} ({layer_of(source)}) needs {name}, defined only above it in "
+              f"{', '.join(definers)}")
+    if problems:
+        print(f"check-layers: {len(problems)} symbol(s) needed against the layers")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
