@@ -40,21 +40,25 @@ def objects_of(build):
     return found
 
 
-def symbols_of(path):
-    """(defined, undefined) global symbol names of one object file."""
-    out = subprocess.run(["nm", "--format=posix", path], capture_output=True, text=True,
-                         check=True).stdout
-    defined, undefined = set(), set()
+def symbols_of(paths):
+    """{path: (defined, undefined)} global symbol names of the object files,
+    read with one nm run (the files' names are given as they are: CMake's
+    never hold ": ")."""
+    table = {path: (set(), set()) for path in paths}
+    out = subprocess.run(["nm", "-A", "--format=posix"] + list(paths), capture_output=True,
+                         text=True, check=True).stdout
     for line in out.splitlines():
-        parts = line.split()
-        if len(parts) < 2:
+        path, sep, rest = line.partition(": ")
+        parts = rest.split()
+        if not sep or path not in table or len(parts) < 2:
             continue
         name, kind = parts[0], parts[1]
+        defined, undefined = table[path]
         if kind in UNDEFINED:
             undefined.add(name)
         elif kind in DEFINED:
             defined.add(name)
-    return defined, undefined
+    return table
 
 
 def demangle(names):
@@ -89,13 +93,13 @@ def main():
         print("usage: layers_link.py BUILD_DIR", file=sys.stderr)
         return 2
     build = sys.argv[1]
-    objects = []
-    for path, source, layer in objects_of(build):
+    found = objects_of(build)
+    for _, source, layer in found:
         if layer is None:
             print(f"{source}: not in any layer")
             return 1
-        defined, undefined = symbols_of(path)
-        objects.append((source, layer, defined, undefined))
+    table = symbols_of([path for path, _, _ in found]) if found else {}
+    objects = [(source, layer) + table[path] for path, source, layer in found]
     if not objects:
         print(f"layers_link: no object files under {build}/CMakeFiles (build it first)")
         return 1
