@@ -3,14 +3,17 @@
 # needs a symbol (an undefined one, weak references included) that only
 # objects of higher layers define. An include check alone misses a symbol
 # declared in a low header and defined high up, which ties the low layer to
-# the high one all the same. Usage: layers_link.py BUILD_DIR (a configured
-# and built tree); it reads every object of the top-level targets with nm.
+# the high one all the same. Usage: layers_link.py [--root SOURCE] BUILD_DIR
+# (a configured and built tree of this source tree, or of SOURCE); it reads
+# with nm every object of the top-level targets whose source still exists
+# (a deleted file's object stays behind in a build tree).
 import os
 import re
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import layers  # noqa: E402
 from layers import RANKS, layer_of  # noqa: E402
 
 # The companion links only host/ beside its own files: above all of them.
@@ -23,8 +26,9 @@ UNDEFINED = set("Uwv")
 DEFINED = set("TDBRWVCGSui")
 
 
-def objects_of(build):
-    """(source path, layer) of every object of the top-level targets."""
+def objects_of(build, root):
+    """(object path, source path, layer) of every object of the top-level
+    targets whose source exists under root."""
     base = os.path.join(build, "CMakeFiles")
     found = []
     for directory, _, files in os.walk(base):
@@ -36,6 +40,8 @@ def objects_of(build):
             if not m:
                 continue
             source = m.group(1)
+            if not os.path.isfile(os.path.join(root, source)):
+                continue
             found.append((os.path.join(build, relative), source, layer_of(source)))
     return found
 
@@ -89,11 +95,16 @@ def find_problems(objects):
 
 
 def main():
-    if len(sys.argv) != 2:
-        print("usage: layers_link.py BUILD_DIR", file=sys.stderr)
+    args = sys.argv[1:]
+    root = layers.ROOT
+    if len(args) == 3 and args[0] == "--root":
+        root = os.path.abspath(args[1])
+        args = args[2:]
+    if len(args) != 1:
+        print("usage: layers_link.py [--root SOURCE] BUILD_DIR", file=sys.stderr)
         return 2
-    build = sys.argv[1]
-    found = objects_of(build)
+    build = args[0]
+    found = objects_of(build, root)
     for _, source, layer in found:
         if layer is None:
             print(f"{source}: not in any layer")

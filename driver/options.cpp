@@ -23,7 +23,7 @@ const char kOptionLines[] =
     "                   0 when clean, 255 otherwise)\n";
 
 bool IsHelpWord(const char* word) {
-    static const char* const kWords[] = {"--help", "-h", "-?", "/?"};
+    static constexpr const char* kWords[] = {"--help", "-h", "-?", "/?"};
     for (const char* w : kWords)
         if (strcmp(word, w) == 0) return true;
     return false;

@@ -15,8 +15,8 @@ const char* const ConsoleDevice = "/dev/tty";
 
 namespace {
 
-const char* const kModes[3] = {"rt", "wt+", "wt+"};
-const char* const kNames[3] = {"stdin", "stdout", "stderr"};
+constexpr const char* kModes[3] = {"rt", "wt+", "wt+"};
+constexpr const char* kNames[3] = {"stdin", "stdout", "stderr"};
 
 // Values of opened streams start above the standard ones; each open takes
 // the next value not in use, so a value is unique while its stream is open.

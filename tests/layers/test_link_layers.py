@@ -47,17 +47,23 @@ CASES = [
 ]
 
 
-def run_case(files):
-    with tempfile.TemporaryDirectory() as build:
+def run_case(files, stale=()):
+    """Builds the files of a source tree into a build tree beside it; the
+    stale ones get an object but no source, as a deleted file leaves it."""
+    with tempfile.TemporaryDirectory() as top:
+        root, build = os.path.join(top, "src"), os.path.join(top, "build")
         for source, text in files.items():
+            src = os.path.join(root, source)
             obj = os.path.join(build, "CMakeFiles", "t.dir", source + ".o")
+            os.makedirs(os.path.dirname(src), exist_ok=True)
             os.makedirs(os.path.dirname(obj), exist_ok=True)
-            src = os.path.join(build, "src.cpp")
             with open(src, "w") as f:
                 f.write(text + "\n")
             subprocess.run([COMPILER, "-std=c++20", "-c", src, "-o", obj], check=True)
-        done = subprocess.run([sys.executable, CHECK, build], capture_output=True, text=True,
-                              timeout=60)
+            if source in stale:
+                os.remove(src)
+        done = subprocess.run([sys.executable, CHECK, "--root", root, build],
+                              capture_output=True, text=True, timeout=60)
         return done.returncode, done.stdout
 
 
@@ -72,13 +78,18 @@ def main():
             failures += 1
             print(f"FAIL {sorted(files)}: exit {code}, expected "
                   f"{'refusal naming ' + symbol if refused else 'pass'}\n{out}")
+    # The object of a deleted file is left out: it is no longer linked.
+    code, out = run_case(CASES[0][0], stale=("driver/b.cpp",))
+    if code != 0:
+        failures += 1
+        print(f"FAIL: a stale object was read\n{out}")
     # An empty tree is refused: a check that read nothing proves nothing.
     with tempfile.TemporaryDirectory() as build:
         done = subprocess.run([sys.executable, CHECK, build], capture_output=True, text=True)
         if done.returncode == 0:
             failures += 1
             print("FAIL: an empty build tree passed")
-    print(f"{len(CASES) + 1 - failures}/{len(CASES) + 1} cases")
+    print(f"{len(CASES) + 2 - failures}/{len(CASES) + 2} cases")
     return 1 if failures else 0
 
 
