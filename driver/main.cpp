@@ -8,6 +8,7 @@
 #include <string>
 #include <strings.h>
 #include "driver/commandline.h"
+#include "values/process_state.h"
 #include "driver/options.h"
 #include "driver/shell.h"
 #include "frontend/sourcefiles.h"

@@ -1,6 +1,7 @@
 // Help, version and --check: words no Kro code could begin with, so taking
 // them away from the code-or-file decision costs a program nothing.
 #include "driver/options.h"
+#include "values/process_state.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +24,7 @@ const char kOptionLines[] =
     "                   0 when clean, 255 otherwise)\n";
 
 bool IsHelpWord(const char* word) {
-    static const char* const kWords[] = {"--help", "-h", "-?", "/?"};
+    static constexpr const char* kWords[] = {"--help", "-h", "-?", "/?"};
     for (const char* w : kWords)
         if (strcmp(word, w) == 0) return true;
     return false;

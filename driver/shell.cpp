@@ -12,7 +12,6 @@
 #include "eval/interpreter.h"
 #include "host/terminal.h"
 #include "lib/core/library.h"
-#include "lib/os2/builtin_tables.h"
 #include "lib/os2/commands.h"
 
 namespace {
@@ -50,7 +49,7 @@ bool ReadCommandLine(Interpreter* shell, bool editing, std::string* line) {
     char* text = trimmed.data();
     TrimBlanks(text);
     line->assign(text);
-    if (HasCommandFilter()) FilterCommand(shell, line);
+    if (HasCommandFilter(shell)) FilterCommand(shell, line);
     return !TerminateRequested;
 }
 
@@ -79,7 +78,6 @@ bool ReadPlainLine(std::string* line) {
 }
 
 int32_t RunShell(Interpreter* root) {
-    ForgetFilters();
     RegisterShellTable(root);
     ShowUsage(root);
     fflush(stdout);
@@ -103,6 +101,5 @@ int32_t RunShell(Interpreter* root) {
         if (result == 0) break;
         root->status = STATUS_RUNNING;
     }
-    ForgetFilters();
     return 0;
 }

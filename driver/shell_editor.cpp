@@ -184,7 +184,7 @@ bool Edit(Interpreter* shell, std::string* result) {
         k.key = key.code;
         k.extended = key.extended;
         k.printable = IsPrintable(k.key, k.extended);
-        if (WantsCharacterFilter(k.printable)) {
+        if (WantsCharacterFilter(shell, k.printable)) {
             // The terminal stays raw: keys typed while the filter runs must
             // not be echoed by the terminal itself.
             FilterOutcome outcome = FilterCharacter(shell, &k);

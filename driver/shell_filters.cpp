@@ -1,5 +1,6 @@
 // ShellFilterCommand and ShellFilterCharacter: the Kro functions that see
-// every entered line and every key before the shell acts on them.
+// every entered line and every key before the shell acts on them, and the
+// shell's table that registers them.
 #include <cstring>
 #include "driver/shell_internal.h"
 #include "eval/calls.h"
@@ -19,7 +20,39 @@ struct FilterSlot {
 };
 
 enum { SLOT_COMMAND = 0, SLOT_CHARACTER = 1 };
-FilterSlot slots[2];
+
+// The shell table's data: the shell's instance owns the slots, and the
+// programs it runs (autoexec.kro, each command) share them, so that a filter
+// registered by one of them stays for the shell.
+struct ShellFilters {
+    Interpreter* owner;
+    FilterSlot slots[2];
+};
+
+void* ShellFiltersInit(Interpreter* frame, void* inherited) {
+    if (inherited) return inherited;
+    return new ShellFilters{frame, {}};
+}
+
+void ShellFiltersCleanup(Interpreter* frame, void* data) {
+    ShellFilters* filters = static_cast<ShellFilters*>(data);
+    if (filters && filters->owner == frame) delete filters;
+}
+
+void LibShellFilter(Interpreter* frame);
+
+constexpr LibFunction kShellTable[] = {
+    {"ShellFilterCommand", LibShellFilter, 1, 1},
+    {"ShellFilterCharacter", LibShellFilter, 2, 2},
+    {nullptr, nullptr, 0, 0},
+};
+
+// The shell instance's slots (none when the table is not registered).
+FilterSlot* SlotsOf(const Interpreter* shell) {
+    for (LibraryEntry* e = shell->libraries; e; e = e->next)
+        if (e->table == kShellTable) return static_cast<ShellFilters*>(e->data)->slots;
+    return nullptr;
+}
 
 // The filter's function, or null (reported once, the slot emptied) when
 // the shell's instance has none of that name.
@@ -66,15 +99,25 @@ void ReadNumber(const VarRef* var, int* n) {
 
 }  // namespace
 
-bool HasCommandFilter() { return !slots[SLOT_COMMAND].name.empty(); }
+void RegisterShellTable(Interpreter* root) {
+    DefineConstant(root, "_SHELL_", 1);
+    RegisterLibrary(root, kShellTable, ShellFiltersInit, ShellFiltersCleanup);
+}
 
-bool WantsCharacterFilter(bool printable) {
+bool HasCommandFilter(const Interpreter* shell) {
+    FilterSlot* slots = SlotsOf(shell);
+    return slots && !slots[SLOT_COMMAND].name.empty();
+}
+
+bool WantsCharacterFilter(const Interpreter* shell, bool printable) {
+    FilterSlot* slots = SlotsOf(shell);
+    if (!slots) return false;
     const FilterSlot& slot = slots[SLOT_CHARACTER];
     return !slot.name.empty() && (!printable || slot.passPrintable);
 }
 
 void FilterCommand(Interpreter* shell, std::string* line) {
-    FunctionRecord* function = SlotFunction(shell, &slots[SLOT_COMMAND]);
+    FunctionRecord* function = SlotFunction(shell, &SlotsOf(shell)[SLOT_COMMAND]);
     if (function == nullptr) {
         ResumeShell(shell);
         return;
@@ -92,7 +135,7 @@ void FilterCommand(Interpreter* shell, std::string* line) {
 }
 
 FilterOutcome FilterCharacter(Interpreter* shell, KeyState* state) {
-    FunctionRecord* function = SlotFunction(shell, &slots[SLOT_CHARACTER]);
+    FunctionRecord* function = SlotFunction(shell, &SlotsOf(shell)[SLOT_CHARACTER]);
     if (function == nullptr) {
         ResumeShell(shell);
         return FILTER_FAILED;
@@ -129,10 +172,6 @@ FilterOutcome FilterCharacter(Interpreter* shell, KeyState* state) {
     return failed ? FILTER_FAILED : redraw ? FILTER_REDRAW : FILTER_GO_ON;
 }
 
-void ForgetFilters() {
-    for (FilterSlot& slot : slots) slot = FilterSlot{};
-}
-
 namespace {
 
 // The result is the name of the filter this one replaces ("" when none), so
@@ -151,16 +190,11 @@ void LibShellFilter(Interpreter* frame) {
     ByteView view = BytesFrom(name);
     std::string text(TextOf(view), TextLength(view));
     if (FindFunction(frame, text.c_str(), true) == nullptr) return;
-    FilterSlot& slot = slots[character ? SLOT_CHARACTER : SLOT_COMMAND];
+    ShellFilters* filters = static_cast<ShellFilters*>(LibraryData(frame));
+    FilterSlot& slot = filters->slots[character ? SLOT_CHARACTER : SLOT_COMMAND];
     std::string previous = slot.name;
     slot = FilterSlot{text, passPrintable};
     ReturnText(frame, previous.data(), previous.size());
 }
 
 }  // namespace
-
-extern const LibFunction ShellTable[] = {
-    {"ShellFilterCommand", LibShellFilter, 1, 1},
-    {"ShellFilterCharacter", LibShellFilter, 2, 2},
-    {nullptr, nullptr, 0, 0},
-};

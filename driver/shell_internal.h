@@ -24,9 +24,12 @@ struct KeyState {
     bool printable;
 };
 
-bool HasCommandFilter();
+// Defines _SHELL_ and registers the shell's table (ShellFilterCommand,
+// ShellFilterCharacter) in the shell's instance, which keeps the filters.
+void RegisterShellTable(Interpreter* root);
+bool HasCommandFilter(const Interpreter* shell);
 void FilterCommand(Interpreter* shell, std::string* line);
-bool WantsCharacterFilter(bool printable);
+bool WantsCharacterFilter(const Interpreter* shell, bool printable);
 // What the character filter asks of the editor.
 enum FilterOutcome {
     FILTER_GO_ON,    // handle the key as the state now holds it
@@ -34,4 +37,3 @@ enum FilterOutcome {
     FILTER_FAILED    // an error was reported: the prompt and line start afresh
 };
 FilterOutcome FilterCharacter(Interpreter* shell, KeyState* state);
-void ForgetFilters();

@@ -2,6 +2,7 @@
 // copy of the interpreter's own executable, and loaded back from there.
 #pragma once
 #include <cstdint>
+#include "values/process_state.h"   // RunningBoundProgram
 
 struct Interpreter;
 

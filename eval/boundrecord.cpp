@@ -5,8 +5,9 @@
 #include <cstring>
 
 // volatile: the loader's copy of the file decides the values, so the
-// compiler must read them at run time rather than fold in the zeros.
-__attribute__((used)) volatile BindRecord zintu2BindRecord = {
+// compiler must read them at run time rather than fold in the zeros; const:
+// the process never changes them (a bind writes them into the new file).
+__attribute__((used)) const volatile BindRecord zintu2BindRecord = {
     {0, 0, 0, 0}, {0, 0, 0, 0}, {'B', 'i', 'n', 'd', 'S', 't', 'a', 't', 's', 0}};
 
 static uint32_t LittleEndian(const volatile uint8_t* bytes) {

@@ -11,7 +11,7 @@ struct BindRecord {
 };
 static_assert(sizeof(BindRecord) == kBindRecordSize, "the record is 18 bytes in the file");
 
-extern volatile BindRecord zintu2BindRecord;
+extern const volatile BindRecord zintu2BindRecord;
 
 uint32_t BoundDataOffset();
 uint32_t BoundDataLength();

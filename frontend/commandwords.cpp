@@ -2,6 +2,7 @@
 // file-or-code decision, the default extension, /BIND=, and the program's
 // own paths.
 #include "frontend/commandwords.h"
+#include "values/process_state.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,10 +12,6 @@
 #include "host/files.h"
 #include "values/characters.h"
 #include "values/varlist.h"
-
-char* ProgramDir = nullptr;
-char* ProgramName = nullptr;
-char* BindTarget = nullptr;
 
 char* CopyRange(const char* text, size_t length) {
     char* copy = static_cast<char*>(CheckedAlloc(length + 1));

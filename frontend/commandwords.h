@@ -3,10 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-
-extern char* ProgramDir;   // directory of the started zintu2, with its separator
-extern char* ProgramName;  // the rest of that path
-extern char* BindTarget;   // executable to write for /BIND=, or null
+#include "frontend/process_state.h"   // ProgramDir, ProgramName, BindTarget
 
 // Sets ProgramDir/ProgramName from a full path (main uses the executable's own).
 void SetProgramPaths(const char* fullPath);

@@ -15,7 +15,8 @@
 #include "host/terminal.h"
 
 // Set once a fatal report is ending the process, so that a second one made
-// on the way out prints nothing.
+// on the way out prints nothing. The process's, not an instance's: a fatal
+// error ends every instance at once.
 static volatile int fatalUnderWay = 0;
 
 // Installed once at start-up by the evaluator, which owns the frames it

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "frontend/errors.h"
+#include "frontend/process_state.h"
 #include "frontend/token.h"
 
 const char* const kGlobalInitName = ":Global Initialization:";
@@ -39,15 +40,14 @@ FunctionRecord* NewBuiltinFunction(const char* name, const LibFunction* entry, v
     return r;
 }
 
-// The compiled form is the evaluator's, above this table: it lends its release.
-static void (*releaseCompiled)(CompiledFunction* code) = nullptr;
-
-void SetCompiledRelease(void (*release)(CompiledFunction* code)) { releaseCompiled = release; }
+// The compiled form is the evaluator's, above this table: it lends its
+// release (ReleaseCompiledHook).
+void SetCompiledRelease(void (*release)(CompiledFunction* code)) { ReleaseCompiledHook = release; }
 
 void FreeFunctionRecord(FunctionRecord* record) {
     if (!record) return;
     if (record->kind == FUNCTION_SCRIPT) {
-        if (record->compiled && releaseCompiled) releaseCompiled(record->compiled);
+        if (record->compiled && ReleaseCompiledHook) ReleaseCompiledHook(record->compiled);
         DestroyList(record->code);
         for (int32_t i = 0; i < record->nameCount; ++i) free(record->names[i]);
         free(record->names);

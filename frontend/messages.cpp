@@ -2,7 +2,7 @@
 // plus the banner and usage lines, indexed by MessageId.
 #include "frontend/messages.h"
 
-const char* const MessageText[MESSAGE_COUNT] = {
+constexpr const char* MessageText[MESSAGE_COUNT] = {
     /*   0 */ "Resource String Not Found.",
     /*   1 */ "Zintu2: Kro interpreter version %d.%02d\n",
     /*   2 */ "",

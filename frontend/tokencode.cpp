@@ -6,7 +6,7 @@ struct CodeName {
     const char* text;
 };
 
-static const CodeName kCodeNames[] = {
+constexpr CodeName kCodeNames[] = {
     {TK_GROUP_CLOSE, ")"}, {TK_INDEX_CLOSE, "]"}, {TK_BLOCK_OPEN, "{"}, {TK_BLOCK_CLOSE, "}"},
     {TK_CALL_CLOSE, ")"}, {TK_LABEL, ":"}, {TK_SEMICOLON, ";"}, {TK_BREAK, "BREAK"},
     {TK_CONTINUE, "CONTINUE"}, {TK_GOTO, "GOTO"}, {TK_CASE_COLON, ":"}, {TK_RETURN, "RETURN"},

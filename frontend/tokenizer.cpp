@@ -83,7 +83,7 @@ struct Keyword {
     int16_t code;
 };
 
-const Keyword kKeywords[] = {
+constexpr Keyword kKeywords[] = {
     {"if", TK_IF},       {"else", TK_ELSE},         {"switch", TK_SWITCH}, {"case", TK_CASE},
     {"default", TK_DEFAULT}, {"while", TK_WHILE},   {"do", TK_DO},         {"for", TK_FOR},
     {"break", TK_BREAK}, {"continue", TK_CONTINUE}, {"goto", TK_GOTO},     {"return", TK_RETURN},
@@ -143,7 +143,7 @@ int SimpleOperator(Translation& tr, char c, char n) {
         char c;
         int16_t plain, withAssign;
     };
-    static const Form forms[] = {
+    static constexpr Form forms[] = {
         {'!', TK_NOT, TK_NE},       {'%', TK_MOD, TK_MOD_ASSIGN}, {'&', TK_BITAND, TK_AND_ASSIGN},
         {'*', TK_MUL, TK_MUL_ASSIGN}, {'/', TK_DIV, TK_DIV_ASSIGN}, {'<', TK_LT, TK_LE},
         {'>', TK_GT, TK_GE},        {'=', TK_ASSIGN, 0},         {'^', TK_BITXOR, TK_XOR_ASSIGN},

@@ -56,6 +56,8 @@ struct Arena {
     std::set<std::pair<size_t, uintptr_t>> runsBySize;
 };
 
+// The process's one arena (listed in host/process_state.h): storage moves
+// between instances, so it cannot belong to one.
 Arena& TheArena() {
     static Arena* arena = new Arena();
     return *arena;

@@ -2,6 +2,7 @@
 // program through the handler the error reports install, message 0003), the
 // stack limit, and checked access to memory at script-given addresses.
 #include "host/memory.h"
+#include "host/process_state.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,12 +11,10 @@
 #include <unistd.h>
 #include <cerrno>
 
-static void (*outOfMemory)() = nullptr;
-
-void SetOutOfMemoryHandler(void (*handler)()) { outOfMemory = handler; }
+void SetOutOfMemoryHandler(void (*handler)()) { OutOfMemoryHook = handler; }
 
 void MemoryExhausted() {
-    if (outOfMemory) outOfMemory();
+    if (OutOfMemoryHook) OutOfMemoryHook();
     fputs("\a\aInsufficient memory.\n", stderr);
     fflush(stderr);
     _exit(255);

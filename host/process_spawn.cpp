@@ -1,5 +1,6 @@
 // Program start through posix_spawn, and the wait for its exit status.
 #include "host/process_spawn.h"
+#include "host/process_state.h"
 #include "host/sandbox.h"
 #include <cerrno>
 #include <spawn.h>
@@ -11,18 +12,18 @@
 
 extern char** environ;
 
-// Children started without waiting. Each later start collects those that
-// have ended, so that a script starting many of them leaves no pile of
-// finished processes behind; only these pids are waited for, never others.
-static std::vector<pid_t> unwaited;
+// Children started without waiting (UnwaitedChildren): each later start
+// collects those that have ended, so that a script starting many of them
+// leaves no pile of finished processes behind; only these pids are waited
+// for, never others.
 
 static void CollectEnded() {
     std::vector<pid_t> still;
-    for (pid_t pid : unwaited) {
+    for (pid_t pid : UnwaitedChildren) {
         int status;
         if (waitpid(pid, &status, WNOHANG) == 0) still.push_back(pid);
     }
-    unwaited.swap(still);
+    UnwaitedChildren.swap(still);
 }
 
 bool IsRunnableFile(const char* path) {
@@ -46,6 +47,6 @@ int32_t StartProgram(const char* path, char* const* argv, bool wait) {
     RestoreTerminal();  // a child gets the terminal as the user set it
     if (posix_spawn(&child, path, nullptr, nullptr, argv, environ) != 0) return -1;
     if (wait) return WaitForExit(child);
-    unwaited.push_back(child);
+    UnwaitedChildren.push_back(child);
     return int32_t(child);
 }

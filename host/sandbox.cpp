@@ -1,6 +1,7 @@
 // The sandbox switch and what it sets up: scratch directory, kernel
 // confinement (Landlock), the wall-clock run budget and the memory budget.
 #include "host/sandbox.h"
+#include "host/process_state.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,22 +22,8 @@
 
 namespace {
 
-bool sandboxOn = false;
-bool kernelConfined = false;
-int scratchFd = -1;
-
 // Files a script writes count against this, so one run cannot fill the disk.
 constexpr rlim_t kMaxFileSize = rlim_t(64) << 20;
-
-void (*budgetExpired)() = nullptr;
-timer_t budgetTimer;
-bool budgetTimerMade = false;
-
-size_t memoryLimit = 0;
-size_t memoryInUse = 0;
-void (*memoryExceeded)() = nullptr;
-
-void (*fatalEscape)() = nullptr;
 
 // --- Landlock ---------------------------------------------------------------
 // The kernel ABI of later versions, declared here because older system
@@ -137,20 +124,20 @@ void RemoveEntries(int dirFd) {
 }
 
 void OnBudgetSignal(int) {
-    if (budgetExpired) budgetExpired();
+    if (TheSandbox.budgetExpired) TheSandbox.budgetExpired();
 }
 
 }  // namespace
 
-bool Sandboxed() { return sandboxOn; }
-bool SandboxKernelConfined() { return kernelConfined; }
+bool Sandboxed() { return TheSandbox.on; }
+bool SandboxKernelConfined() { return TheSandbox.kernelConfined; }
 
 bool EnterSandbox(const char* scratch, const char* const* writable, const char* executableDir) {
-    if (sandboxOn) return true;
+    if (TheSandbox.on) return true;
     if (chdir(scratch) != 0) return false;
-    scratchFd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (scratchFd < 0) return false;
-    sandboxOn = true;
+    TheSandbox.scratchFd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (TheSandbox.scratchFd < 0) return false;
+    TheSandbox.on = true;
     int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (null >= 0) {
         dup2(null, STDIN_FILENO);
@@ -160,7 +147,7 @@ bool EnterSandbox(const char* scratch, const char* const* writable, const char* 
     setrlimit(RLIMIT_FSIZE, &fileSize);
     signal(SIGXFSZ, SIG_IGN);  // an oversized write fails instead of killing us
     signal(SIGPIPE, SIG_IGN);  // so does a write to a pipe whose reader is gone
-    kernelConfined = ConfineFiles(".", writable, executableDir);
+    TheSandbox.kernelConfined = ConfineFiles(".", writable, executableDir);
     return true;
 }
 
@@ -176,16 +163,16 @@ bool IsConfinedPath(const char* name) {
     return true;
 }
 
-bool SandboxAllowsPath(const char* name) { return !sandboxOn || IsConfinedPath(name); }
+bool SandboxAllowsPath(const char* name) { return !TheSandbox.on || IsConfinedPath(name); }
 
 void ResetScratch() {
-    if (scratchFd < 0) return;
-    fchdir(scratchFd);
-    RemoveEntries(scratchFd);
+    if (TheSandbox.scratchFd < 0) return;
+    fchdir(TheSandbox.scratchFd);
+    RemoveEntries(TheSandbox.scratchFd);
 }
 
 void StartRunBudget(unsigned milliseconds, void (*expired)()) {
-    if (!budgetTimerMade) {
+    if (!TheSandbox.budgetTimerMade) {
         struct sigaction action = {};
         action.sa_handler = OnBudgetSignal;
         sigemptyset(&action.sa_mask);
@@ -193,38 +180,38 @@ void StartRunBudget(unsigned milliseconds, void (*expired)()) {
         sigevent event = {};
         event.sigev_notify = SIGEV_SIGNAL;
         event.sigev_signo = SIGVTALRM;
-        if (timer_create(CLOCK_MONOTONIC, &event, &budgetTimer) != 0) return;
-        budgetTimerMade = true;
+        if (timer_create(CLOCK_MONOTONIC, &event, &TheSandbox.budgetTimer) != 0) return;
+        TheSandbox.budgetTimerMade = true;
     }
-    budgetExpired = expired;
+    TheSandbox.budgetExpired = expired;
     itimerspec when = {};
     when.it_value.tv_sec = milliseconds / 1000;
     when.it_value.tv_nsec = long(milliseconds % 1000) * 1000000;
     // Repeats, so that a run which cleared the flags is reminded.
     when.it_interval.tv_nsec = 100 * 1000000;
-    timer_settime(budgetTimer, 0, &when, nullptr);
+    timer_settime(TheSandbox.budgetTimer, 0, &when, nullptr);
 }
 
 void StopRunBudget() {
-    if (!budgetTimerMade) return;
+    if (!TheSandbox.budgetTimerMade) return;
     itimerspec off = {};
-    timer_settime(budgetTimer, 0, &off, nullptr);
+    timer_settime(TheSandbox.budgetTimer, 0, &off, nullptr);
 }
 
 void SetMemoryBudget(size_t bytes, void (*exceeded)()) {
-    memoryLimit = bytes;
-    memoryExceeded = exceeded;
+    TheSandbox.memoryLimit = bytes;
+    TheSandbox.memoryExceeded = exceeded;
 }
 
 void ChargeMemory(size_t bytes) {
-    size_t before = memoryInUse;
-    memoryInUse += bytes;
-    if (memoryExceeded && memoryInUse > memoryLimit && before <= memoryLimit) memoryExceeded();
+    size_t before = TheSandbox.memoryInUse;
+    TheSandbox.memoryInUse += bytes;
+    if (TheSandbox.memoryExceeded && TheSandbox.memoryInUse > TheSandbox.memoryLimit && before <= TheSandbox.memoryLimit) TheSandbox.memoryExceeded();
 }
 
-void RefundMemory(size_t bytes) { memoryInUse = bytes > memoryInUse ? 0 : memoryInUse - bytes; }
+void RefundMemory(size_t bytes) { TheSandbox.memoryInUse = bytes > TheSandbox.memoryInUse ? 0 : TheSandbox.memoryInUse - bytes; }
 
-size_t MemoryInUse() { return memoryInUse; }
+size_t MemoryInUse() { return TheSandbox.memoryInUse; }
 
 int LowestFreeFile() {
     int fd = dup(STDIN_FILENO);
@@ -232,5 +219,5 @@ int LowestFreeFile() {
     return fd;
 }
 
-void SetFatalEscape(void (*escape)()) { fatalEscape = escape; }
-void (*FatalEscape())() { return fatalEscape; }
+void SetFatalEscape(void (*escape)()) { TheSandbox.fatalEscape = escape; }
+void (*FatalEscape())() { return TheSandbox.fatalEscape; }

@@ -3,9 +3,6 @@
 #include "host/signals.h"
 #include "host/terminal.h"
 
-volatile sig_atomic_t BreakRequested = 0;
-volatile sig_atomic_t TerminateRequested = 0;
-
 static void OnSignal(int number) {
     BreakRequested = 1;
     if (number == SIGTERM) {

@@ -1,10 +1,7 @@
 // Break and terminate flags, set asynchronously by the signal handler and
 // polled by the statement executor, the shell and RunProgram.
 #pragma once
-#include <csignal>
-
-extern volatile sig_atomic_t BreakRequested;
-extern volatile sig_atomic_t TerminateRequested;
+#include "host/process_state.h"   // BreakRequested, TerminateRequested
 
 // Installs the handler for SIGINT, SIGQUIT and SIGTERM (also done at static
 // initialisation, so that it is in place before main runs).

@@ -6,14 +6,9 @@
 #include <poll.h>
 #include <unistd.h>
 #include "host/terminal.h"
+#include "host/process_state.h"
 
 namespace {
-
-// Bytes looked at and given back (an escape sequence that turned out to be
-// none, keys typed while the terminal answered a cursor query).
-constexpr int kQueueSize = 256;
-uint8_t queued[kQueueSize];
-int queueStart = 0, queueCount = 0;
 
 // The C stream holds bytes it has read but not handed out. glibc exposes its
 // buffer pointers; there is no portable way to ask.
@@ -29,16 +24,16 @@ int WaitReadable(int timeoutMs) {
 }
 
 int TakeQueued() {
-    int b = queued[queueStart];
-    queueStart = (queueStart + 1) % kQueueSize;
-    queueCount--;
+    int b = TheTerminal.queued[TheTerminal.queueStart];
+    TheTerminal.queueStart = (TheTerminal.queueStart + 1) % TerminalRecord::kQueueSize;
+    TheTerminal.queueCount--;
     return b;
 }
 
 }  // namespace
 
 int ReadInputByte(int timeoutMs) {
-    if (queueCount > 0) return TakeQueued();
+    if (TheTerminal.queueCount > 0) return TakeQueued();
     int ready = WaitReadable(timeoutMs);
     if (ready != 1) return ready;
     int c = getc(stdin);
@@ -49,15 +44,15 @@ int ReadInputByte(int timeoutMs) {
 }
 
 void UnreadInputBytes(const uint8_t* bytes, int count) {
-    for (int i = count - 1; i >= 0 && queueCount < kQueueSize; i--) {
-        queueStart = (queueStart + kQueueSize - 1) % kQueueSize;
-        queued[queueStart] = bytes[i];
-        queueCount++;
+    for (int i = count - 1; i >= 0 && TheTerminal.queueCount < TerminalRecord::kQueueSize; i--) {
+        TheTerminal.queueStart = (TheTerminal.queueStart + TerminalRecord::kQueueSize - 1) % TerminalRecord::kQueueSize;
+        TheTerminal.queued[TheTerminal.queueStart] = bytes[i];
+        TheTerminal.queueCount++;
     }
 }
 
 bool InputWaiting() {
-    if (queueCount > 0 || StreamHasBuffered()) return true;
+    if (TheTerminal.queueCount > 0 || StreamHasBuffered()) return true;
     if (WaitReadable(0) != 1) return false;
     // Readable may mean the end of the input: only a byte in hand tells.
     int c = getc(stdin);

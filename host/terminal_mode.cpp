@@ -5,13 +5,9 @@
 #include <termios.h>
 #include <unistd.h>
 #include "host/terminal.h"
+#include "host/process_state.h"
 
 namespace {
-
-termios ownMode;                      // the terminal's mode before the first raw scope
-volatile sig_atomic_t rawActive = 0;  // the terminal is in raw mode now
-int rawDepth = 0;
-bool exitHookInstalled = false;
 
 termios RawFrom(const termios& mode) {
     termios raw = mode;
@@ -33,32 +29,32 @@ bool OutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 bool ErrorOutputIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 void EnterRawMode() {
-    if (rawDepth++ > 0) {
+    if (TheTerminal.rawDepth++ > 0) {
         // A signal handler may have given the terminal back meanwhile.
-        if (!rawActive) {
-            termios raw = RawFrom(ownMode);
-            if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) rawActive = 1;
+        if (!TheTerminal.rawActive) {
+            termios raw = RawFrom(TheTerminal.ownMode);
+            if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) TheTerminal.rawActive = 1;
         }
         return;
     }
-    // Still raw from a finished key wait: ownMode already holds the
+    // Still raw from a finished key wait: TheTerminal.ownMode already holds the
     // terminal's own mode, and reading it now would take the raw one.
-    if (rawActive) return;
-    if (!InputIsTerminal() || tcgetattr(STDIN_FILENO, &ownMode) != 0) return;
+    if (TheTerminal.rawActive) return;
+    if (!InputIsTerminal() || tcgetattr(STDIN_FILENO, &TheTerminal.ownMode) != 0) return;
     // exit() from anywhere (the end of main included) must not leave the
     // user's terminal without echo.
-    if (!exitHookInstalled) {
-        exitHookInstalled = true;
+    if (!TheTerminal.exitHookInstalled) {
+        TheTerminal.exitHookInstalled = true;
         atexit(RestoreTerminal);
     }
-    termios raw = RawFrom(ownMode);
+    termios raw = RawFrom(TheTerminal.ownMode);
     // TCSANOW keeps keys typed ahead; a flush would lose them.
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) rawActive = 1;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) TheTerminal.rawActive = 1;
 }
 
 void LeaveRawMode() {
-    if (rawDepth == 0) return;
-    if (--rawDepth == 0) RestoreTerminal();
+    if (TheTerminal.rawDepth == 0) return;
+    if (--TheTerminal.rawDepth == 0) RestoreTerminal();
 }
 
 // Keys typed while a program works between two key waits must not be
@@ -66,11 +62,11 @@ void LeaveRawMode() {
 // so the terminal stays raw until line input, a child program or the exit
 // wants it back.
 void LeaveRawModeKeepingKeys() {
-    if (rawDepth > 0) rawDepth--;
+    if (TheTerminal.rawDepth > 0) TheTerminal.rawDepth--;
 }
 
 void RestoreTerminal() {
-    if (!rawActive) return;
-    rawActive = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &ownMode);
+    if (!TheTerminal.rawActive) return;
+    TheTerminal.rawActive = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &TheTerminal.ownMode);
 }

@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include "host/terminal.h"
+#include "host/process_state.h"
 
 namespace {
 
@@ -11,8 +12,6 @@ constexpr int kDefaultColumns = 80, kDefaultRows = 25;
 // remote one on a slow link may well take a good part of a second.
 constexpr int kAnswerWaitMs = 1500;
 constexpr int kAnswerLimit = 64;
-
-bool queryUnanswered = false;   // asked once, got no answer: do not ask again
 
 // The answer "ESC [ row ; col R" at the end of buf[0..n); its start in *at.
 bool EndsWithPositionReport(const uint8_t* buf, int n, int* row, int* col, int* at) {
@@ -45,7 +44,7 @@ void ScreenDimensions(int* columns, int* rows) {
 
 // Keys typed while the answer is awaited are kept for the key readers.
 bool QueryCursor(int* column, int* row) {
-    if (queryUnanswered || !InputIsTerminal() || !OutputIsTerminal()) return false;
+    if (TheTerminal.queryUnanswered || !InputIsTerminal() || !OutputIsTerminal()) return false;
     EnterRawMode();
     fputs("\x1b[6n", stdout);
     fflush(stdout);
@@ -67,7 +66,7 @@ bool QueryCursor(int* column, int* row) {
     LeaveRawMode();
     if (!answered) {
         // A signal cut the wait short: that says nothing about the terminal.
-        if (silent) queryUnanswered = true;
+        if (silent) TheTerminal.queryUnanswered = true;
         return false;
     }
     *column = c - 1;

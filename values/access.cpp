@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include "frontend/instance.h"
+#include "values/process_state.h"
 #include "frontend/errors.h"
 #include "values/conversions.h"
 #include "values/datablock_internal.h"
@@ -110,17 +111,15 @@ void SetLongAt(VarRef* ref, int32_t value, int32_t i) { WriteElement(ref, KRO_IN
 void SetFloatAt(VarRef* ref, double value, int32_t i) { WriteElement(ref, KRO_FLOAT, &value, i); }
 
 // Naming a variable needs the frame's function record, which sits above the
-// values; the evaluator lends its search here, and without it a variable goes
-// unnamed (1608).
-static VariableNamer variableNamer = nullptr;
-
-void SetVariableNamer(VariableNamer namer) { variableNamer = namer; }
+// values; the evaluator lends its search here (VariableNamerHook), and
+// without it a variable goes unnamed (1608).
+void SetVariableNamer(VariableNamer namer) { VariableNamerHook = namer; }
 
 int CheckDefined(const VarRef* ref, Interpreter* interp) {
     if (ref->block->type != KRO_UNKNOWN) return 1;
     if (!interp) return 0;
     char path[kVariableNameLimit + 1] = "";
-    if (variableNamer && variableNamer(interp, ref, path))
+    if (VariableNamerHook && VariableNamerHook(interp, ref, path))
         ReportError(interp, MSG_1607, path);
     else
         ReportError(interp, MSG_1608);

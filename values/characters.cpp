@@ -3,7 +3,7 @@
 #include "values/characters.h"
 #include <cstring>
 
-static const char kOperatorChars[] = "+-<>&|=!*/%^~?:,{};()[].'\"`#";
+constexpr char kOperatorChars[] = "+-<>&|=!*/%^~?:,{};()[].'\"`#";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 

@@ -62,7 +62,7 @@ bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
 // One byte inside quotes; `next` is the following byte or -1.
 void AddEscaped(TextBuilder& text, uint8_t c, int next) {
-    static const char kLetters[] = "abtnvfr";   // 7 to 13
+    static constexpr char kLetters[] = "abtnvfr";   // 7 to 13
     if (c >= 32 && c != '\\' && c != 255 && c != '\'') {
         text.Add(char(c));
         return;

@@ -51,6 +51,8 @@ struct Pool {
     }
 };
 
+// Process-wide (listed in values/process_state.h): a record made in one
+// instance is often freed by another, as values cross instances.
 Pool<VarRef> varRefs;
 Pool<MemberList> memberLists;
 Pool<Member> members;

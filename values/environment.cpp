@@ -2,6 +2,7 @@
 // environment points at, with the filtered iteration used to find, delete
 // and rewrite the strings of one variable.
 #include "values/environment.h"
+#include "values/process_state.h"
 #include <cstdlib>
 #include <cstring>
 #include "frontend/errors.h"
@@ -10,11 +11,9 @@
 
 namespace {
 
-// The process environment before the first table took it over; given back
-// when that table is freed so that nothing points at freed strings.
-char** originalEnviron = nullptr;
-EnvTable* publishedTable = nullptr;
-
+// OriginalEnvironment is the process environment before the first table
+// took it over; it is given back when that table is freed so that nothing
+// points at freed strings.
 char** CopyStrings(char** strings, int32_t* count) {
     int32_t n = 0;
     while (strings && strings[n]) n++;
@@ -48,16 +47,16 @@ void InitEnvTable(EnvTable* table, char** strings, bool publish) {
     table->capacity = table->count;
     table->startVars = CopyStrings(source, &table->startCount);
     if (publish) {
-        if (!publishedTable) originalEnviron = ProcessEnvironment();
-        publishedTable = table;
+        if (!PublishedEnvironment) OriginalEnvironment = ProcessEnvironment();
+        PublishedEnvironment = table;
         PublishEnv(table);
     }
 }
 
 void FreeEnvTable(EnvTable* table) {
-    if (publishedTable == table || ProcessEnvironment() == table->vars) {
-        SetProcessEnvironment(originalEnviron);
-        publishedTable = nullptr;
+    if (PublishedEnvironment == table || ProcessEnvironment() == table->vars) {
+        SetProcessEnvironment(OriginalEnvironment);
+        PublishedEnvironment = nullptr;
     }
     FreeStrings(table->vars, table->count);
     FreeStrings(table->startVars, table->startCount);
@@ -106,7 +105,7 @@ void AddEnvString(EnvTable* table, const char* name, size_t nameLength, const ch
 }
 
 void PublishEnv(EnvTable* table) {
-    if (publishedTable == table) SetProcessEnvironment(table->vars);
+    if (PublishedEnvironment == table) SetProcessEnvironment(table->vars);
 }
 
 VarList* CreateEnvironmentList(char** strings, bool publish) {

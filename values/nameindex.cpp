@@ -1,6 +1,7 @@
 // Name index: open addressing with linear probing, grown at half full.
 // Names are never removed one by one, so no deletion markers are needed.
 #include "values/nameindex.h"
+#include "values/process_state.h"
 #include <cstdlib>
 #include <cstring>
 #include "frontend/errors.h"
@@ -83,14 +84,8 @@ void AddIndexedName(NameIndex* index, const char* name, void* item) {
     index->count++;
 }
 
-namespace {
-
-NameIndex knownNames = {nullptr, 0, 0};
-
-}  // namespace
-
 NameInfo* FindNameInfo(const char* name, size_t length) {
-    return static_cast<NameInfo*>(FindIndexedName(&knownNames, name, length));
+    return static_cast<NameInfo*>(FindIndexedName(&KnownNames, name, length));
 }
 
 NameInfo* RecordName(const char* name, size_t length) {
@@ -99,6 +94,6 @@ NameInfo* RecordName(const char* name, size_t length) {
     info->name = static_cast<char*>(CheckedAlloc(length + 1));
     memcpy(info->name, name, length);
     info->name[length] = 0;
-    AddIndexedName(&knownNames, info->name, info);
+    AddIndexedName(&KnownNames, info->name, info);
     return info;
 }

@@ -12,6 +12,8 @@ namespace stackpool {
 // system: the stack's depth is bounded by the program's expressions.
 constexpr int POOL_CHUNK = 256;
 
+// Process-wide (listed in values/process_state.h): nested instances push and
+// pop on the same free lists, which stay warm from one to the next.
 StackItem* freeItems = nullptr;
 Token* freeCells = nullptr;
 

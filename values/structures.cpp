@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "frontend/errors.h"
+#include "values/process_state.h"
 #include "values/datablock_internal.h"
 #include "values/varlist.h"
 
@@ -66,42 +67,39 @@ namespace {
 // Members that a running call still holds as an argument when their
 // structure lets them go (f(g.x) where f assigns g anew): the call's
 // parameter keeps the old member, detached, until no call holds it any
-// more; freeing it at once would leave the call reading freed memory.
-VarRef** orphans = nullptr;
-size_t orphanCount = 0;
-size_t orphanCapacity = 0;
-bool sweeping = false;
-
+// more; freeing it at once would leave the call reading freed memory. They
+// are kept in Orphans (values/process_state.h).
 void KeepOrphan(VarRef* ref) {
-    if (orphanCount == orphanCapacity) {
-        orphanCapacity = orphanCapacity ? orphanCapacity * 2 : 16;
-        orphans = static_cast<VarRef**>(CheckedRealloc(orphans, orphanCapacity * sizeof(VarRef*)));
+    if (Orphans.count == Orphans.capacity) {
+        Orphans.capacity = Orphans.capacity ? Orphans.capacity * 2 : 16;
+        Orphans.refs = static_cast<VarRef**>(
+            CheckedRealloc(Orphans.refs, Orphans.capacity * sizeof(VarRef*)));
     }
-    orphans[orphanCount++] = ref;
+    Orphans.refs[Orphans.count++] = ref;
 }
 
 // Frees the orphans no call holds any more. Freeing one may let go of
 // structures it holds, which may orphan more: the list is taken out first.
 void SweepOrphans() {
-    if (sweeping) return;
-    sweeping = true;
-    VarRef** list = orphans;
-    size_t count = orphanCount;
-    orphans = nullptr;
-    orphanCount = orphanCapacity = 0;
+    if (Orphans.sweeping) return;
+    Orphans.sweeping = true;
+    VarRef** list = Orphans.refs;
+    size_t count = Orphans.count;
+    Orphans.refs = nullptr;
+    Orphans.count = Orphans.capacity = 0;
     for (size_t i = 0; i < count; i++) {
         if (Holders(list[i]) == 0) FreeVar(list[i]);
         else KeepOrphan(list[i]);
     }
     free(list);
-    sweeping = false;
+    Orphans.sweeping = false;
 }
 
 }  // namespace
 
 void ClearMembers(MemberList* list) {
     if (!list) return;
-    if (orphanCount) SweepOrphans();
+    if (Orphans.count) SweepOrphans();
     Member* m = list->first;
     list->first = nullptr;
     list->last = nullptr;

@@ -2,6 +2,7 @@
 // with names compared regardless of ASCII letter case, and the rule that
 // names without a lower-case letter are environment variables.
 #include "values/varlist.h"
+#include "values/process_state.h"
 #include <cstdlib>
 #include <cstring>
 #include "frontend/instance.h"

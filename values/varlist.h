@@ -35,10 +35,6 @@ struct VarList {
     NameIndex remembered;
 };
 
-// Defined and set by the driver when the program comes from a bound
-// executable.
-extern bool RunningBoundProgram;
-
 void InitVarList(VarList* list, VarList* parent);
 void FreeVarList(VarList* list);
 VarEntry* AppendEntry(VarList* list, int kind, char* name, VarRef* ref);

@@ -7,7 +7,7 @@
 #include "frontend/messages.h"
 
 void DefineDataLibraryConstants(Interpreter* frame) {
-    static const struct { const char* name; int32_t value; } constants[] = {
+    static constexpr struct { const char* name; int32_t value; } constants[] = {
         {"UWORD8", -1}, {"SWORD8", -2}, {"UWORD16", -3}, {"SWORD16", -4},
         {"UWORD24", -5}, {"SWORD24", -6}, {"UWORD32", -7}, {"SWORD32", -8},
         {"FLOAT32", -9}, {"FLOAT64", -10}, {"FLOAT80", -11},

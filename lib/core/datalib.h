@@ -30,11 +30,6 @@ void LibInterpret(Interpreter* frame);
 void LibSuspend(Interpreter* frame);
 void LibBound(Interpreter* frame);
 
-// The screen entries of this table; the console library defines them.
-void LibScreenClear(Interpreter* frame);
-void LibScreenCursor(Interpreter* frame);
-void LibScreenSize(Interpreter* frame);
-
 // Copies between the process's memory at a script-given address and a
 // buffer without faulting: false when the range is not readable (writable).
 bool ReadProcessMemory(uint32_t address, void* buffer, size_t size);

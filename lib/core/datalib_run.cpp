@@ -1,6 +1,7 @@
 // Built-ins that run code: Interpret (Kro code or a program from a string),
 // suspend, Bound; and function, which calls a function named at run time.
 #include "eval/calls.h"
+#include "values/process_state.h"
 #include "eval/interpreter.h"
 #include "host/clock.h"
 #include "lib/core/datalib.h"

@@ -61,35 +61,12 @@ enum CheckCode {
     CHECK_STRUCT = 64    // a structure scalar
 };
 
-// --- the built-in tables, in the order of registration ----------------------
-// Every table is defined by the file of its owner. A table not written yet is
-// declared weak (TABLE_PENDING) and RegisterBuiltinTables skips it, so that
-// the program links at all times. A weak reference does not pull an object
-// out of the static library, so a table's declaration must lose the mark as
-// soon as its definition exists.
-#define TABLE_PENDING __attribute__((weak))
+// --- the data library's table ----------------------------------------------
+// Every table is declared by the layer that defines it (lib/std/tables.h,
+// lib/os2/builtin_tables.h, the shell's in driver/); lib/os2 registers all
+// but the shell's, which the shell registers in its own instance.
 extern const LibFunction DataLibraryTable[];                  // init
 void* DataLibraryInit(Interpreter* frame, void* inherited);
-extern const LibFunction KeyboardTable[];
-extern const LibFunction CtypeTable[];                        // character classes
-extern const LibFunction MathTable[];
-extern const LibFunction DiagnosticsTable[];
-extern const LibFunction SystemTable[];                        // init + cleanup
-void* SystemInit(Interpreter* frame, void* inherited);
-void SystemCleanup(Interpreter* frame, void* data);
-extern const LibFunction CCallTable[];                         // init + cleanup
-void* CCallInit(Interpreter* frame, void* inherited);
-void CCallCleanup(Interpreter* frame, void* data);
-extern const LibFunction VarArgsTable[];
-extern const LibFunction StdioTable[];                        // init + cleanup:
-//   StdioInit and StdioCleanup of lib/std/stdio_state.h
-extern const LibFunction UtilitiesTable[];
-extern const LibFunction StringsTable[];                      // init + cleanup
-void* StringsInit(Interpreter* frame, void* inherited);
-void StringsCleanup(Interpreter* frame, void* data);
-extern const LibFunction TimeTable[];                         // init
-void* TimeInit(Interpreter* frame, void* inherited);
-extern const LibFunction ShellTable[];                        // shell only
 
 // --- registration -----------------------------------------------------------
 // The list of tables of a root instance: lib/os2/builtin_tables.h.

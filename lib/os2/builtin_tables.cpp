@@ -5,17 +5,7 @@
 #include "eval/interpreter.h"
 #include "lib/core/library.h"
 #include "lib/std/stdio_state.h"
-
-namespace {
-
-// A missing (weak) table is skipped, so the program runs before all tables
-// are written.
-void RegisterIfPresent(Interpreter* frame, const LibFunction* table, LibInit init,
-                       LibCleanup cleanup) {
-    if (table) RegisterLibrary(frame, table, init, cleanup);
-}
-
-}  // namespace
+#include "lib/std/tables.h"
 
 // Constants of each group live in lib/core/constants.cpp.
 void DefineDataLibraryConstants(Interpreter* frame);
@@ -27,34 +17,29 @@ void DefineTimeConstants(Interpreter* frame);
 void RegisterBuiltinTables(Interpreter* root) {
     DefineConstant(root, "_OS2_", 1);
     DefineDataLibraryConstants(root);
-    RegisterIfPresent(root, DataLibraryTable, DataLibraryInit, nullptr);
-    RegisterIfPresent(root, KeyboardTable, nullptr, nullptr);
-    RegisterIfPresent(root, CtypeTable, nullptr, nullptr);
-    RegisterIfPresent(root, MathTable, nullptr, nullptr);
+    RegisterLibrary(root, DataLibraryTable, DataLibraryInit, nullptr);
+    RegisterLibrary(root, ScreenTable, nullptr, nullptr);
+    RegisterLibrary(root, KeyboardTable, nullptr, nullptr);
+    RegisterLibrary(root, CtypeTable, nullptr, nullptr);
+    RegisterLibrary(root, MathTable, nullptr, nullptr);
     DefineText(root, "errno", "__errno()");
-    RegisterIfPresent(root, DiagnosticsTable, nullptr, nullptr);
+    RegisterLibrary(root, DiagnosticsTable, nullptr, nullptr);
     DefineSystemConstants(root);
-    RegisterIfPresent(root, SystemTable, SystemInit, SystemCleanup);
-    RegisterIfPresent(root, CCallTable, CCallInit, CCallCleanup);
-    RegisterIfPresent(root, VarArgsTable, nullptr, nullptr);
+    RegisterLibrary(root, SystemTable, SystemInit, SystemCleanup);
+    RegisterLibrary(root, CCallTable, CCallInit, CCallCleanup);
+    RegisterLibrary(root, VarArgsTable, nullptr, nullptr);
     DefineStdioConstants(root);
-    RegisterIfPresent(root, StdioTable, StdioInit, StdioCleanup);
+    RegisterLibrary(root, StdioTable, StdioInit, StdioCleanup);
     DefineUtilityConstants(root);
-    RegisterIfPresent(root, UtilitiesTable, nullptr, nullptr);
-    RegisterIfPresent(root, StringsTable, StringsInit, StringsCleanup);
+    RegisterLibrary(root, UtilitiesTable, nullptr, nullptr);
+    RegisterLibrary(root, StringsTable, StringsInit, StringsCleanup);
     DefineTimeConstants(root);
-    RegisterIfPresent(root, TimeTable, TimeInit, nullptr);
+    RegisterLibrary(root, TimeTable, TimeInit, nullptr);
 }
-
-void RegisterShellTable(Interpreter* root) {
-    DefineConstant(root, "_SHELL_", 1);
-    RegisterIfPresent(root, ShellTable, nullptr, nullptr);
-}
-
 
 namespace {
 
-const LibraryHooks kLibraryHooks = {
+constexpr LibraryHooks kLibraryHooks = {
     RegisterBuiltinTables, InheritLibraries, FreeLibraries, NewBuiltinRecord,
     CallLibraryFunction,
 };

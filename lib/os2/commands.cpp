@@ -14,8 +14,8 @@
 #include "host/process_spawn.h"
 #include "lib/core/library.h"
 
-static const char* const kCommandExts[] = {".KRO", ".COM", ".EXE", ".CMD", ".BAT"};
-static const char* const kKroExt[] = {".KRO"};
+constexpr const char* kCommandExts[] = {".KRO", ".COM", ".EXE", ".CMD", ".BAT"};
+constexpr const char* kKroExt[] = {".KRO"};
 
 // A name that is an executable file as given is found whatever its
 // extension: with a directory part there, else along PATH.

@@ -1,15 +1,14 @@
 // The keyboard table: getch, getche and kbhit, with the scan code of an
-// extended key kept for the next getch.
+// extended key kept for the next getch (PendingScanCode).
 #include <cstdio>
 #include "host/signals.h"
 #include "host/terminal.h"
 #include "lib/core/library.h"
+#include "lib/os2/builtin_tables.h"
 #include "lib/os2/console.h"
+#include "lib/os2/process_state.h"
 
 namespace {
-
-// Process-wide, as the keyboard is: 0 when no scan code waits.
-int pendingScanCode = 0;
 
 // A break or a termination ends the wait (the program stops at its next
 // statement); other signals, such as a window resize, do not.
@@ -31,15 +30,15 @@ Key WaitForKey() {
 
 // EOF (-1) when the input has ended: a pipe has no more keys to give.
 int NextKeyCode() {
-    if (pendingScanCode != 0) {
-        int code = pendingScanCode;
-        pendingScanCode = 0;
+    if (PendingScanCode != 0) {
+        int code = PendingScanCode;
+        PendingScanCode = 0;
         return code;
     }
     Key key = WaitForKey();
     if (key.code == INPUT_EOF) return EOF;
     if (!key.extended) return key.code;
-    pendingScanCode = key.code;
+    PendingScanCode = key.code;
     return 0;
 }
 
@@ -57,7 +56,7 @@ void LibGetche(Interpreter* frame) {
 }
 
 void LibKbhit(Interpreter* frame) {
-    if (pendingScanCode != 0) {
+    if (PendingScanCode != 0) {
         ReturnLong(frame, 1);
         return;
     }

@@ -1,7 +1,9 @@
-// The screen built-ins of the data library table: ScreenSize, ScreenCursor
-// and ScreenClear.
+// The screen built-ins ScreenSize, ScreenCursor and ScreenClear, in a table
+// of their own registered just after the data library's (lookups find them
+// as if they were its entries).
 #include "host/terminal.h"
 #include "lib/core/library.h"
+#include "lib/os2/builtin_tables.h"
 #include "lib/os2/console.h"
 
 namespace {
@@ -57,3 +59,10 @@ void LibScreenCursor(Interpreter* frame) {
 void LibScreenClear(Interpreter* /*frame*/) {
     if (OutputIsTerminal()) ClearTerminalScreen();
 }
+
+extern const LibFunction ScreenTable[] = {
+    {"ScreenClear", LibScreenClear, 0, 0},
+    {"ScreenCursor", LibScreenCursor, 0, 2},
+    {"ScreenSize", LibScreenSize, 0, 0},
+    {nullptr, nullptr, 0, 0},
+};

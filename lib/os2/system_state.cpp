@@ -5,6 +5,7 @@
 
 #include "frontend/errors.h"
 #include "lib/core/library.h"
+#include "lib/os2/builtin_tables.h"
 #include "lib/os2/modulecache.h"
 #include "lib/os2/os2state.h"
 #include "lib/os2/pmclient.h"

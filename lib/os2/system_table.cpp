@@ -1,6 +1,7 @@
 // The system-services built-in table. Its constants (BIT16, BIT32, CDECL,
 // STDCALL, PASCAL) are defined with it at registration, in lib/core.
 #include "lib/core/library.h"
+#include "lib/os2/builtin_tables.h"
 #include "lib/os2/console.h"
 #include "lib/os2/os2builtins.h"
 #include "lib/os2/os2lib.h"

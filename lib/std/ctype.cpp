@@ -2,6 +2,7 @@
 // looked up by the low 8 bits of the argument as the 32-bit library did.
 #include <cstdint>
 #include "lib/core/library.h"
+#include "lib/std/tables.h"
 
 enum ClassBits : uint8_t {
     CLASS_UPPER = 0x01,

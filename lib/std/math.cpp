@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include "lib/core/library.h"
+#include "lib/std/tables.h"
 
 // The routine is called with errno and the exception flags cleared so that
 // its own report can be told from older ones; errno keeps its previous value

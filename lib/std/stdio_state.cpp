@@ -15,12 +15,17 @@ const char* const ConsoleDevice = "/dev/tty";
 
 namespace {
 
-const char* const kModes[3] = {"rt", "wt+", "wt+"};
-const char* const kNames[3] = {"stdin", "stdout", "stderr"};
+constexpr const char* kModes[3] = {"rt", "wt+", "wt+"};
+constexpr const char* kNames[3] = {"stdin", "stdout", "stderr"};
 
 // Values of opened streams start above the standard ones; each open takes
 // the next value not in use, so a value is unique while its stream is open.
-int32_t nextFileId = 16;
+constexpr int32_t kFirstFileId = 16;
+
+StdioState* Outermost(StdioState* state) {
+    while (state->parent) state = state->parent;
+    return state;
+}
 
 bool IdInUse(const StdioState* state, int32_t id) {
     for (; state; state = state->parent)
@@ -64,6 +69,7 @@ void* StdioInit(Interpreter* frame, void* inherited) {
     StdioState* state = static_cast<StdioState*>(CheckedCalloc(1, sizeof(StdioState)));
     state->parent = parent;
     state->owner = frame;
+    state->nextFileId = kFirstFileId;
     for (int i = 0; i < 3; i++) {
         StdStreamEntry* e = &state->standard[i];
         e->redirectedName = parent ? parent->standard[i].redirectedName : nullptr;
@@ -129,9 +135,10 @@ FILE* GetFileArg(Interpreter* frame, uint32_t index, FileRef* out) {
 }
 
 int32_t AddOpenFile(StdioState* state, FILE* stream) {
-    int32_t id = nextFileId;
-    while (id <= STDERR_ID || IdInUse(state, id)) id = id == INT32_MAX ? 16 : id + 1;
-    nextFileId = id == INT32_MAX ? 16 : id + 1;
+    int32_t* next = &Outermost(state)->nextFileId;
+    int32_t id = *next;
+    while (id <= STDERR_ID || IdInUse(state, id)) id = id == INT32_MAX ? kFirstFileId : id + 1;
+    *next = id == INT32_MAX ? kFirstFileId : id + 1;
     OpenFile* f = static_cast<OpenFile*>(CheckedAlloc(sizeof(OpenFile)));
     *f = OpenFile{state->openFiles, stream, id};
     state->openFiles = f;

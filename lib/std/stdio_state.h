@@ -33,6 +33,10 @@ struct StdStreamEntry {
 struct StdioState {
     StdioState* parent;
     OpenFile* openFiles;        // newest first
+    // The value the next opened stream tries first. Only the outermost
+    // instance's is used: values must differ across the whole chain, which
+    // validation searches, and a closed stream's value is not soon reused.
+    int32_t nextFileId;
     Interpreter* owner;
     StdStreamEntry standard[3];
 };

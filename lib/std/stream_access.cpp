@@ -20,7 +20,8 @@ struct StreamUse {
 };
 
 // Keyed by the C stream: the standard streams are shared by every instance,
-// so the record belongs to the stream, not to a file variable.
+// so the record belongs to the stream, not to a file variable; process-wide
+// (listed in lib/std/process_state.h).
 std::unordered_map<FILE*, StreamUse>& Uses() {
     static std::unordered_map<FILE*, StreamUse> uses;
     return uses;

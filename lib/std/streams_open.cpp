@@ -1,6 +1,5 @@
 // Opening and closing streams (fopen, freopen, fclose, tmpfile) and the
 // file-name built-ins remove, rename and tmpnam.
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,6 +7,7 @@
 #include "host/process_list.h"
 #include "host/sandbox.h"
 #include "lib/core/library.h"
+#include "lib/std/process_state.h"
 #include "lib/std/stdio_state.h"
 #include "lib/std/stream_access.h"
 #include "lib/std/streams.h"
@@ -148,14 +148,14 @@ void LibRename(Interpreter* frame) {
 
 namespace {
 
-// Names in the temporary directory made from the process id and a counter;
-// a name that exists already is skipped.
+// Names in the temporary directory made from the process id and a counter
+// (TemporaryNameCounter); a name that exists already is skipped.
 void MakeTemporaryName(char* out, size_t size) {
-    static std::atomic<unsigned> counter{0};
     const char* dir = getenv("TMPDIR");
     if (!dir || !dir[0]) dir = "/tmp";
     do {
-        snprintf(out, size, "%s/kro%ld.%u", dir, static_cast<long>(OwnProcessId()), counter++);
+        snprintf(out, size, "%s/kro%ld.%u", dir, static_cast<long>(OwnProcessId()),
+                 unsigned(TemporaryNameCounter++));
     } while (FileExists(out));
 }
 

@@ -1,5 +1,6 @@
 // The standard I/O table: the stream built-ins and the formatted I/O family.
 #include "lib/core/library.h"
+#include "lib/std/tables.h"
 #include "lib/std/format.h"
 #include "lib/std/stdio_state.h"
 #include "lib/std/streams.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cstdlib>
 #include "lib/core/library.h"
+#include "lib/std/tables.h"
 #include "frontend/errors.h"
 
 // One Resolve for both the first byte and the span (GetElementPtr and

@@ -8,6 +8,7 @@
 #include <ctime>
 #include "host/clock.h"
 #include "lib/core/library.h"
+#include "lib/std/tables.h"
 #include "lib/std/strings.h"
 #include "lib/std/time_tm.h"
 
@@ -19,7 +20,7 @@ struct TmMember {
     int8_t missing;   // the value of a member the structure lacks
 };
 
-const TmMember kTmMembers[] = {
+constexpr TmMember kTmMembers[] = {
     {"tm_sec", offsetof(struct tm, tm_sec), 0},
     {"tm_min", offsetof(struct tm, tm_min), 0},
     {"tm_hour", offsetof(struct tm, tm_hour), 0},
@@ -122,8 +123,8 @@ void LibAsctime(Interpreter* frame) {
     if (structure == nullptr) return;
     struct tm tm;
     ReadTm(structure, &tm);
-    static const char kDays[7][4] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char kMonths[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+    static constexpr char kDays[7][4] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr char kMonths[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const char* day = (tm.tm_wday >= 0 && tm.tm_wday < 7) ? kDays[tm.tm_wday] : "???";
     const char* month = (tm.tm_mon >= 0 && tm.tm_mon < 12) ? kMonths[tm.tm_mon] : "???";

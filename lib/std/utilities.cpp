@@ -5,29 +5,30 @@
 #include "frontend/errors.h"
 #include "host/clock.h"
 #include "lib/core/library.h"
+#include "lib/std/tables.h"
+#include "lib/std/process_state.h"
 #include "values/operandstack.h"
 
-// The generator of the 32-bit C library, process-wide as it was: 15-bit
-// results, so that RAND_MAX is 32767.
-static uint32_t randomState = 1;
+// The generator of the 32-bit C library (RandomState, process-wide as it
+// was): 15-bit results, so that RAND_MAX is 32767.
 
 static void LibRand(Interpreter* frame) {
-    randomState = randomState * 1103515245u + 12345u;
-    ReturnLong(frame, (int32_t)((randomState >> 16) & 0x7FFF));
+    RandomState = RandomState * 1103515245u + 12345u;
+    ReturnLong(frame, (int32_t)((RandomState >> 16) & 0x7FFF));
 }
 
-void SeedRandom(uint32_t seed) { randomState = seed; }
+void SeedRandom(uint32_t seed) { RandomState = seed; }
 
 // Without a seed: the hundredths of the current second mixed with the time.
 static void LibSrand(Interpreter* frame) {
     if (ArgCount(frame) == 1) {
         VarRef* seed = GetArg(frame, 0, CHECK_NUMERIC);
         if (seed == nullptr) return;
-        randomState = (uint32_t)GetLong(seed);
+        RandomState = (uint32_t)GetLong(seed);
         return;
     }
     ClockReading now = WallClockNow();
-    randomState = (uint32_t)(now.nanoseconds / 10000000) ^ (uint32_t)now.seconds;
+    RandomState = (uint32_t)(now.nanoseconds / 10000000) ^ (uint32_t)now.seconds;
 }
 
 // abs of the lowest integer stays the lowest integer, as the 32-bit

@@ -6,6 +6,7 @@
 
 #include "frontend/errors.h"
 #include "lib/core/library.h"
+#include "lib/std/tables.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <vector>
 #include "driver/commandline.h"
 #include "tempdir.h"
+#include "values/process_state.h"
 #include "values/varlist.h"
 
 namespace {

@@ -128,6 +128,28 @@ TEST(FileVariables, ValuesAreUniqueAndNestedInstancesSeeTheirParentsStreams) {
     FreeVar(innerVar);
 }
 
+// The values count on in the outermost instance: a nested one's closed
+// stream does not hand its value to the next open of the parent, and two
+// separate outermost instances (programs run one after the other in one
+// process) each start from the same first value.
+TEST(FileVariables, ValuesCountOnInTheOutermostInstanceOnly) {
+    int32_t firstIds[2] = {0, 0};
+    for (int32_t& firstId : firstIds) {
+        Instance root;
+        firstId = AddOpenFile(root.State(), tmpfile());
+        int32_t childId = 0;
+        {
+            Instance child(&root);
+            childId = AddOpenFile(child.State(), tmpfile());
+        }
+        int32_t nextId = AddOpenFile(root.State(), tmpfile());
+        EXPECT_NE(childId, firstId);
+        EXPECT_NE(nextId, childId);
+        EXPECT_NE(nextId, firstId);
+    }
+    EXPECT_EQ(firstIds[0], firstIds[1]);
+}
+
 TEST(Redirection, PutBackRestoresTheParentsFileWithoutTruncatingIt) {
     char outerName[] = "/tmp/stdio_outerXXXXXX";
     char innerName[] = "/tmp/stdio_innerXXXXXX";

@@ -1,5 +1,6 @@
 // Variable lists: creation order, case-insensitive lookup through parents,
 // environment names, aliases and freeing.
+#include "values/process_state.h"
 #include "values/varlist.h"
 #include <string>
 #include <vector>
