@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 #include "frontend/errors.h"
+#include "values/process_state.h"
 #include "frontend/functiontable.h"
 #include "frontend/instance.h"
 #include "frontend/macros.h"

@@ -9,6 +9,7 @@
 #include "eval/interpreter.h"
 #include "frontend/macros.h"
 #include "lib/core/library.h"
+#include "driver/shell_internal.h"
 #include "lib/os2/builtin_tables.h"
 
 int main() {
