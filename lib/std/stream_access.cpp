@@ -71,8 +71,6 @@ bool Interrupted(FILE* stream) {
     return true;
 }
 
-bool StopRequested() { return BreakRequested || TerminateRequested; }
-
 }  // namespace
 
 int ReadByte(FILE* stream) {
