@@ -34,8 +34,8 @@ zintu2_call_code:
     sub $16, %rsp
     stmxcsr (%rsp)
     fnstcw 4(%rsp)
-    mov %ds, 8(%rsp)
-    mov %es, 10(%rsp)
+    movw %ds, 8(%rsp)
+    movw %es, 10(%rsp)
     mov %rsp, zintu2_code_stack(%rip)
     mov %rdi, %r11
     mov 0(%rsi), %rax
@@ -51,8 +51,8 @@ zintu2_call_code:
     fninit
     fldcw 4(%rsp)
     ldmxcsr (%rsp)
-    mov 8(%rsp), %ds
-    mov 10(%rsp), %es
+    movw 8(%rsp), %ds
+    movw 10(%rsp), %es
     add $16, %rsp
     popfq
     pop %r15
