@@ -47,8 +47,9 @@ static bool NamesExistingFile(const char* word) {
     return IsRegularFile(withExt.c_str());
 }
 
-static bool IsFileRun(char* text, int argc, char** argv, int index) {
-    if (index < argc && NamesExistingFile(argv[index])) return true;
+// Decided on the text with any surrounding quotes already taken off: quoted
+// text is code, whatever it names.
+static bool IsGuessedFile(char* text) {
     int count = 0;
     char** words = SplitArguments(text, &count);
     bool file = count > 0 && IsSourceFileName(count, words);
@@ -70,13 +71,16 @@ static int32_t RunCommandText(Interpreter* root, char* text, int argc, char** ar
     if (!text[0]) return RunShell(root);
     ParseBindOption(text);
     int index = FileWordIndex(argc, argv);
+    // An existing file is looked for under the word as given, quotes and
+    // all (no file is named so); then quotes mean code.
+    bool existing = index < argc && NamesExistingFile(argv[index]);
+    bool quoted = !existing && StripQuotes(text);
     // The words after the file name reach _argv as the shell delivered them.
-    if (index < argc && IsFileRun(text, argc, argv, index)) {
+    if (existing || (!quoted && index < argc && IsGuessedFile(text))) {
         ArgumentWords given = {argc - index, argv + index};
         RunProgram(root, text, true, INTERP_FILE, nullptr, &exitCode, &given);
         return exitCode;
     }
-    bool quoted = StripQuotes(text);
     RunProgram(root, text, true, quoted ? INTERP_TEXT : INTERP_GUESS, nullptr, &exitCode);
     return exitCode;
 }

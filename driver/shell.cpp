@@ -20,6 +20,7 @@ namespace {
 // shell ends); autoexec.kro runs as a program of its own. A missing script
 // is skipped; a failing one has been reported and the shell starts anyway.
 void RunStartupScript(Interpreter* shell, const char* name, bool ownInstance) {
+    if (TerminateRequested) return;  // autoload.kro asked for the end
     char* path = FindCommand(shell, name);
     if (path == nullptr) return;
     // The text is split into words: a path with blanks is quoted.
@@ -33,11 +34,13 @@ void RunStartupScript(Interpreter* shell, const char* name, bool ownInstance) {
 }
 
 // Lines of input that is not a terminal are read as they are and shown
-// after the prompt, so the output reads as a session typed by hand.
+// after the prompt, so the output reads as a session typed by hand. Once
+// termination has been asked for (abort, SIGTERM) no further line is read,
+// from a pipe as from the terminal.
 bool ReadLine(Interpreter* shell, bool editing, std::string* line) {
     ShowPrompt();
     if (editing) return EditLine(shell, line);
-    bool got = ReadPlainLine(line);
+    bool got = !TerminateRequested && ReadPlainLine(line);
     printf("%s\n", got ? line->c_str() : "");
     fflush(stdout);
     return got;

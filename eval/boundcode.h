@@ -8,8 +8,8 @@
 struct Interpreter;
 
 // Appends every script function of the instance, prepared first, and the
-// check record. False (with *tooLarge set) when a name or literal does not
-// fit the format's 16-bit lengths.
+// check record. False when a function cannot be prepared or holds what no
+// bound data can carry (a token of the tokenizer's own, a count past 32 bits).
 bool EncodeProgram(Interpreter* interp, std::string* out);
 
 // Builds the functions of `data` into the instance. False when the data is

@@ -1,8 +1,16 @@
 // The layout of bound data shared by its writer and its reader. All numbers
-// are little-endian; a string is a 16-bit length and that many bytes.
+// are little-endian; a string is a count and that many bytes.
+//
+// Counts (lengths, slot counts, partner distances) are 16 bits, or the word
+// kWideCount and 32 bits for larger ones; slots are signed 16 bits, or
+// kWideSlot and 32 bits. So nothing a translated program holds is cut short
+// while small programs keep their compact form.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+constexpr uint16_t kWideCount = 0xFFFF;
+constexpr uint16_t kWideSlot = 0x8000;
 
 constexpr uint16_t kFunctionStart = 0xFFFF;
 constexpr uint16_t kFunctionEnd = 0xFFFE;
@@ -20,8 +28,8 @@ enum BoundOperand {
     OPERAND_NONE,
     OPERAND_TEXT,     // a string
     OPERAND_VALUE,    // a value record
-    OPERAND_SLOT,     // a signed 16-bit slot
-    OPERAND_PARTNER,  // 16-bit distance back to the opening partner
+    OPERAND_SLOT,     // a signed slot
+    OPERAND_PARTNER,  // a count: the distance back to the opening partner
     OPERAND_REFUSED   // not a code of a translated program
 };
 

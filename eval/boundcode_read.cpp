@@ -36,14 +36,29 @@ uint16_t TakeWord(Reader& r) {
     return uint16_t(b[0] | b[1] << 8);
 }
 
+uint32_t TakeLong(Reader& r) {
+    uint32_t low = TakeWord(r);
+    return low | uint32_t(TakeWord(r)) << 16;
+}
+
+size_t TakeCount(Reader& r) {
+    uint16_t n = TakeWord(r);
+    return n == kWideCount ? TakeLong(r) : n;
+}
+
+int32_t TakeSlot(Reader& r) {
+    uint16_t slot = TakeWord(r);
+    return slot == kWideSlot ? int32_t(TakeLong(r)) : int16_t(slot);
+}
+
 // A new string; null when the data ends first.
 char* TakeString(Reader& r) {
-    uint16_t n = TakeWord(r);
+    size_t n = TakeCount(r);
     if (!r.ok || size_t(r.end - r.at) < n) {
         r.ok = false;
         return nullptr;
     }
-    char* text = static_cast<char*>(CheckedAlloc(size_t(n) + 1));
+    char* text = static_cast<char*>(CheckedAlloc(n + 1));
     memcpy(text, r.at, n);
     text[n] = 0;
     r.at += n;
@@ -68,8 +83,8 @@ VarRef* NamedValue(Reader& r, Interpreter* interp, bool environment) {
 }
 
 VarRef* ByteArray(Reader& r, bool text) {
-    uint16_t n = TakeWord(r);
-    if (!r.ok || size_t(r.end - r.at) < n) {
+    size_t n = TakeCount(r);
+    if (!r.ok || size_t(r.end - r.at) < n || n > INT32_MAX) {
         r.ok = false;
         return nullptr;
     }
@@ -118,7 +133,7 @@ struct List {
 };
 
 bool LinkPartner(Reader& r, List& list, Token* close) {
-    uint16_t back = TakeWord(r);
+    size_t back = TakeCount(r);
     size_t closeAt = list.code.size() - 1;  // the close is the last one taken
     if (!r.ok || back == 0 || back > closeAt) return r.ok = false;
     Token* open = list.code[closeAt - back];
@@ -128,11 +143,21 @@ bool LinkPartner(Reader& r, List& list, Token* close) {
     return true;
 }
 
-bool TakeOperand(Reader& r, Interpreter* interp, List& list, Token* t) {
+// A slot names one of the function's parameters (below 0) or locals.
+bool TakeLocal(Reader& r, const FunctionRecord* record, Token* t) {
+    int32_t slot = TakeSlot(r);
+    if (!r.ok || slot < -record->paramCount || slot >= record->nameCount - record->paramCount)
+        return r.ok = false;
+    t->operand.slot = slot;
+    return true;
+}
+
+bool TakeOperand(Reader& r, Interpreter* interp, const FunctionRecord* record, List& list,
+                 Token* t) {
     switch (BoundOperandOf(t->code)) {
     case OPERAND_TEXT: t->operand.text = TakeString(r); break;
     case OPERAND_VALUE: t->operand.ref = TakeValue(r, interp); break;
-    case OPERAND_SLOT: t->operand.slot = int16_t(TakeWord(r)); break;
+    case OPERAND_SLOT: TakeLocal(r, record, t); break;
     case OPERAND_PARTNER: LinkPartner(r, list, t); break;
     case OPERAND_NONE: break;
     case OPERAND_REFUSED: r.ok = false; break;
@@ -150,7 +175,7 @@ bool AllPaired(const List& list) {
     return !list.code.empty() && list.first->code == TK_BLOCK_OPEN;
 }
 
-bool TakeTokens(Reader& r, Interpreter* interp, List& list) {
+bool TakeTokens(Reader& r, Interpreter* interp, const FunctionRecord* record, List& list) {
     for (;;) {
         uint16_t code = TakeWord(r);
         if (!r.ok) return false;
@@ -160,21 +185,23 @@ bool TakeTokens(Reader& r, Interpreter* interp, List& list) {
         if (!list.first) list.first = t;
         list.last = t;
         if (!IsMarker(t)) list.code.push_back(t);
-        if (!TakeOperand(r, interp, list, t)) return false;
+        if (!TakeOperand(r, interp, record, list, t)) return false;
     }
 }
 
 // The parameter and local names of the prepared function.
 bool TakeNames(Reader& r, FunctionRecord* record) {
-    uint16_t slots = TakeWord(r);
-    uint16_t params = TakeWord(r);
-    if (!r.ok || params > slots) return r.ok = false;
+    size_t slots = TakeCount(r);
+    size_t params = TakeCount(r);
+    // Every name takes at least its count word, so a count the data cannot
+    // hold is refused before anything is allocated for it.
+    if (!r.ok || params > slots || slots > size_t(r.end - r.at) / 2) return r.ok = false;
     record->prepared = 1;
-    record->paramCount = params;
+    record->paramCount = int32_t(params);
     record->names = static_cast<char**>(CheckedCalloc(slots ? slots : 1, sizeof(char*)));
-    for (uint16_t i = 0; i < slots && r.ok; i++) {
+    for (size_t i = 0; i < slots && r.ok; i++) {
         record->names[i] = TakeString(r);
-        if (r.ok) record->nameCount = i + 1;
+        if (r.ok) record->nameCount = int32_t(i + 1);
     }
     return r.ok;
 }
@@ -184,7 +211,7 @@ bool TakeFunction(Reader& r, Interpreter* interp) {
     FunctionRecord* record = NewScriptFunction(name ? name : "", nullptr);
     free(name);
     List list;
-    if (TakeNames(r, record)) TakeTokens(r, interp, list);
+    if (TakeNames(r, record)) TakeTokens(r, interp, record, list);
     record->code = list.first;
     if (!r.ok) {
         FreeFunctionRecord(record);

@@ -26,13 +26,29 @@ void PutBytes(Writer& w, const void* data, size_t n) {
     w.out->append(static_cast<const char*>(data), n);
 }
 
-// Lengths are 16 bits: a longer name or literal cannot be bound.
-void PutCounted(Writer& w, const void* data, size_t n) {
-    if (n > 0xFFFF) {
+void PutLong(Writer& w, uint32_t value) {
+    PutWord(w, uint16_t(value & 0xFFFF));
+    PutWord(w, uint16_t(value >> 16));
+}
+
+void PutCount(Writer& w, size_t n) {
+    if (n > UINT32_MAX) {
         w.ok = false;
         return;
     }
-    PutWord(w, uint16_t(n));
+    if (n < kWideCount) return PutWord(w, uint16_t(n));
+    PutWord(w, kWideCount);
+    PutLong(w, uint32_t(n));
+}
+
+void PutSlot(Writer& w, int32_t slot) {
+    if (slot > INT16_MIN && slot <= INT16_MAX) return PutWord(w, uint16_t(int16_t(slot)));
+    PutWord(w, kWideSlot);
+    PutLong(w, uint32_t(slot));
+}
+
+void PutCounted(Writer& w, const void* data, size_t n) {
+    PutCount(w, n);
     PutBytes(w, data, n);
 }
 
@@ -82,11 +98,11 @@ void PutValue(Writer& w, Interpreter* interp, const VarRef* ref) {
 }
 
 // How many tokens back the partner stands, markers not counted.
-uint16_t PartnerDistance(const Token* close) {
-    uint32_t n = 0;
+size_t PartnerDistance(const Token* close) {
+    size_t n = 0;
     for (const Token* t = close->prev; t && t != close->partner; t = t->prev)
         if (!IsMarker(t)) ++n;
-    return uint16_t(n + 1);
+    return n + 1;
 }
 
 void PutToken(Writer& w, Interpreter* interp, const Token* t) {
@@ -94,10 +110,10 @@ void PutToken(Writer& w, Interpreter* interp, const Token* t) {
     switch (BoundOperandOf(t->code)) {
     case OPERAND_TEXT: PutString(w, t->operand.text); break;
     case OPERAND_VALUE: PutValue(w, interp, t->operand.ref); break;
-    case OPERAND_SLOT: PutWord(w, uint16_t(int16_t(t->operand.slot))); break;
+    case OPERAND_SLOT: PutSlot(w, t->operand.slot); break;
     case OPERAND_PARTNER:
         if (!t->partner) w.ok = false;
-        else PutWord(w, PartnerDistance(t));
+        else PutCount(w, PartnerDistance(t));
         break;
     case OPERAND_NONE: break;
     case OPERAND_REFUSED: w.ok = false; break;
@@ -116,9 +132,8 @@ void PutFunction(Writer& w, Interpreter* interp, FunctionRecord* record) {
     PutString(w, record->name);
     // Names follow the slot count, so that a bound program's messages name
     // its variables as the source run's do.
-    if (record->nameCount > 0xFFFF) w.ok = false;
-    PutWord(w, uint16_t(record->nameCount));
-    PutWord(w, uint16_t(record->paramCount));
+    PutCount(w, size_t(record->nameCount));
+    PutCount(w, size_t(record->paramCount));
     for (int32_t i = 0; i < record->nameCount; i++) PutString(w, record->names[i]);
     for (const Token* t = record->code; t && w.ok; t = t->next) PutToken(w, interp, t);
     PutWord(w, kFunctionEnd);

@@ -52,11 +52,18 @@ int StartCompanion(const char* name, char* argv[], int handedFd, int childFd, in
     int source = handedFd;
     if (handedFd == childFd) source = fcntl(handedFd, F_DUPFD_CLOEXEC, childFd + 1);
     posix_spawn_file_actions_adddup2(&actions, source, childFd);
+    // A session of its own: the terminal's keys (Ctrl+C, Ctrl+Break, Ctrl+Z)
+    // signal the terminal's process group, which is the interpreter's to
+    // handle; the companion still ends with its parent (EndWithParent).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     pid_t child = 0;
     int rc = strchr(path.c_str(), '/')
-                 ? posix_spawn(&child, path.c_str(), &actions, nullptr, argv, environ)
-                 : posix_spawnp(&child, path.c_str(), &actions, nullptr, argv, environ);
+                 ? posix_spawn(&child, path.c_str(), &actions, &attributes, argv, environ)
+                 : posix_spawnp(&child, path.c_str(), &actions, &attributes, argv, environ);
     argv[0] = nullptr;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (source != handedFd && source >= 0) close(source);
     if (rc == 0) *pid = child;

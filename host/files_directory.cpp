@@ -3,6 +3,7 @@
 // may not write (whoever runs, so root sees it too), HIDDEN for dot names,
 // SYSTEM for what is neither file nor folder, ARCHIVE for regular files.
 #include "host/files_directory.h"
+#include "host/signals.h"
 #include "host/sandbox.h"
 #include <cstring>
 #include <dirent.h>
@@ -22,7 +23,9 @@ bool ReadDirectory(const std::string& dir, std::vector<DirectoryEntry>* entries)
     if (!dir.empty() && !SandboxAllowsPath(dir.c_str())) return false;
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
     if (!d) return false;
-    while (dirent* e = readdir(d)) {
+    // Ctrl+C or termination ends a long listing early; the caller sees the
+    // flags as well.
+    while (dirent* e = StopRequested() ? nullptr : readdir(d)) {
         if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
         std::string path = dir + e->d_name;
         struct stat info, link;

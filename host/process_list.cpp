@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <unistd.h>
+#include "host/signals.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ bool ListProcesses(bool withThreads, std::vector<ProcessInfo>* processes) {
     if (!probe) return false;
     closedir(probe);
     for (long pid : NumberedEntries("/proc")) {
+        if (StopRequested()) break;  // the caller sees the flags too
         std::string dir = "/proc/" + std::to_string(pid);
         char state;
         long parent = 0, priority = 0;

@@ -14,6 +14,9 @@
 
 namespace {
 
+const char* const kTooManySlots =
+    "6211: Too many arguments for PMDynamicLink: at most %u argument slots fit in a call.";
+
 // A cell is 8 bytes, though scripts read back 32 bits: a procedure of this
 // host that stores a long or an address through it stays inside it.
 constexpr uint32_t kCellSize = 8;
@@ -98,9 +101,8 @@ bool BuildArgImage(Interpreter* frame, uint32_t first, PmConnection* companion,
         int type = ok ? int(ref->block->type) : int(KRO_UNKNOWN);
         if (!ok) {
         } else if (companion && image->values.size() >= pmwire::kMaxCallSlots) {
-            // The companion's request block holds only so many slots; the
-            // argument that would not fit is refused as one that cannot go.
-            RuntimeError(frame, MSG_6203, int(i + 1));
+            // The companion's request holds only so many slots.
+            ReportErrorText(frame, kTooManySlots, pmwire::kMaxCallSlots);
             ok = false;
         } else if (IsByteArray(ref)) {
             AddByteArray(frame, companion, image, ref);

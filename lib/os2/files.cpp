@@ -6,6 +6,7 @@
 #include <vector>
 #include "frontend/sourcefiles.h"
 #include "host/files_directory.h"
+#include "host/signals.h"
 #include "lib/core/library.h"
 #include "lib/os2/os2lib.h"
 #include "lib/std/strings.h"
@@ -21,19 +22,28 @@ constexpr size_t kMaxSpec = 259;
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 
 // '*' matches any run and '?' any one character; letters match in any case.
+// On a mismatch only the last '*' takes one more character: an earlier one
+// never needs to, so the match takes time in proportion to the pattern
+// times the name however many stars there are.
 bool MatchWildcard(const char* pattern, const char* name) {
-    while (*pattern) {
+    const char* afterStar = nullptr;  // the pattern after the last '*' seen
+    const char* starName = nullptr;   // where that '*' began matching
+    while (*name) {
         if (*pattern == '*') {
-            for (const char* rest = name;; ++rest) {
-                if (MatchWildcard(pattern + 1, rest)) return true;
-                if (!*rest) return false;
-            }
+            afterStar = ++pattern;
+            starName = name;
+        } else if (*pattern && (*pattern == '?' || LowerAscii(*pattern) == LowerAscii(*name))) {
+            ++pattern;
+            ++name;
+        } else if (afterStar) {
+            pattern = afterStar;
+            name = ++starName;
+        } else {
+            return false;
         }
-        if (!*name || (*pattern != '?' && LowerAscii(*pattern) != LowerAscii(*name))) return false;
-        ++pattern;
-        ++name;
     }
-    return !*name;
+    while (*pattern == '*') ++pattern;
+    return !*pattern;
 }
 
 // A final ".*" also matches names without any dot, so "*.*" lists everything.
@@ -57,6 +67,7 @@ struct Search {
     int32_t count;
     uint32_t include;   // (include | required) & mask
     uint32_t required;  // required & mask
+    bool stopped;       // Ctrl+C or termination came during the walk
 };
 
 void AddEntry(Search* search, const std::string& dir, const DirectoryEntry& entry) {
@@ -71,11 +82,17 @@ void AddEntry(Search* search, const std::string& dir, const DirectoryEntry& entr
     FreeVar(element);
 }
 
+// Only folders are passed over for a name beginning with "..": a file such
+// as "..notes" is listed like any other.
+bool IsSkippedFolder(const DirectoryEntry& entry) {
+    return (entry.attributes & FILE_SUBDIR) && entry.name.compare(0, 2, "..") == 0;
+}
+
 bool IsTaken(const Search& search, const DirectoryEntry& entry) {
     uint32_t a = entry.attributes & kAttributeMask;
     if ((a & kSelectiveBits & ~search.include) != 0) return false;
     if ((a & search.required) != search.required) return false;
-    return entry.name.compare(0, 2, "..") != 0;
+    return !IsSkippedFolder(entry);
 }
 
 // A directory's own matches first, then each subdirectory's, depth first. A
@@ -84,13 +101,14 @@ bool IsTaken(const Search& search, const DirectoryEntry& entry) {
 void ListDirectory(Search* search, const std::string& dir, const std::string& pattern,
                    bool recurse) {
     std::vector<DirectoryEntry> entries;
-    if (!ReadDirectory(SystemDir(dir), &entries)) return;
+    if (search->stopped) return;
+    bool read = ReadDirectory(SystemDir(dir), &entries);
+    if ((search->stopped = StopRequested()) || !read) return;
     for (const DirectoryEntry& entry : entries)
         if (IsTaken(*search, entry) && MatchesSpec(pattern, entry.name)) AddEntry(search, dir, entry);
     if (!recurse) return;
     for (const DirectoryEntry& entry : entries) {
-        if (!(entry.attributes & FILE_SUBDIR) || entry.isLink) continue;
-        if (entry.name.compare(0, 2, "..") == 0) continue;
+        if (!(entry.attributes & FILE_SUBDIR) || entry.isLink || IsSkippedFolder(entry)) continue;
         ListDirectory(search, dir + entry.name + "/", pattern, true);
     }
 }
@@ -157,8 +175,13 @@ void LibDirectory(Interpreter* frame) {
     std::string dir(parts.dir, size_t(parts.dirLength));
     std::string pattern(parts.name);
     Search search{NewVar(KRO_STRUCT, 1), 0, (include | required) & kAttributeMask,
-                  required & kAttributeMask};
+                  required & kAttributeMask, false};
     if (!pattern.empty()) ListDirectory(&search, dir, pattern, recurse != 0);
+    // A walk cut short by Ctrl+C or termination is no answer.
+    if (search.stopped) {
+        FreeVar(search.array);
+        return;
+    }
     if (search.count == 0) {
         FreeVar(search.array);
         ReturnLong(frame, 0);

@@ -46,10 +46,13 @@ constexpr uint32_t kCode = 0;
 // start-up answer
 constexpr uint32_t kStartProcess = 1, kStartThread = 5, kStartSession = 9, kStartWindow = 13,
                    kStartSwitch = 17, kStartHab = 21;
-// 0: call. Slots are 8-byte values followed by one kind byte per slot.
+// 0: call. Slots are 8-byte values followed by one kind byte per slot. They
+// may run on past the block into the room before the data blocks: slots of
+// 8 bytes need more than the block to carry the 250 of a 32-bit system.
 constexpr uint32_t kCallResult = 1, kCallAddress = 5, kCallPascal = 13, kCallCdecl = 17,
                    kCallCount = 21, kCallSlots = 25;
-constexpr uint32_t kMaxCallSlots = (kBlockSize - kCallSlots) / 9;
+constexpr uint32_t kCallAreaSize = kDataOffset - kBlockOffset;
+constexpr uint32_t kMaxCallSlots = (kCallAreaSize - kCallSlots) / 9;
 // 2: copy; the answer says whether both ranges were accessible (1) or not (0)
 constexpr uint32_t kCopyDestination = 1, kCopySource = 5, kCopyCount = 9, kCopyDone = 13;
 // 3: release

@@ -4,6 +4,7 @@
 #include <vector>
 #include "frontend/errors.h"
 #include "host/process_list.h"
+#include "host/signals.h"
 #include "lib/core/library.h"
 #include "lib/os2/os2lib.h"
 
@@ -44,6 +45,8 @@ void LibProcessList(Interpreter* frame) {
         RuntimeError(frame, MSG_6202, 2);
         return;
     }
+    // A list cut short by Ctrl+C or termination is no answer.
+    if (StopRequested()) return;
     if (processes.empty()) {
         ReturnLong(frame, 0);
         return;

@@ -70,20 +70,20 @@ bool AddParameter(Interpreter* frame, const VarRef* ref, Words* words) {
 }
 
 // An array of texts other than a single text: its elements from the one
-// referenced up to the first that is null, zero or empty.
+// referenced up to the first that is null or zero.
 bool IsArrayOfParameters(const VarRef* ref) {
     int dims = RemainingDims(ref);
     return dims >= 1 && !(dims == 1 && ref->block->type == KRO_BYTE);
 }
 
+// Only a null or zero element ends the list; any other element without text
+// (a structure, an empty text) is the caller's mistake, not an end.
 bool AddArrayParameters(Interpreter* frame, const VarRef* array, Words* words) {
     int32_t highest = GetSpan(array, nullptr);
     for (int32_t i = 0; i <= highest; i++) {
         VarRef* element = NewElementRef(array, i);
-        // A row that was never given text may still have zeroed storage, so
-        // an empty text ends the list as a row without data does.
-        bool ok = true, end = IsNullOrZero(element) || ParameterText(element).empty();
-        if (!end) ok = AddParameter(frame, element, words);
+        bool end = IsNullOrZero(element);
+        bool ok = end || AddParameter(frame, element, words);
         FreeVar(element);
         if (end || !ok) return ok;
     }

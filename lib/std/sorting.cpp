@@ -7,6 +7,7 @@
 #include "eval/calls.h"
 #include "frontend/errors.h"
 #include "frontend/functiontable.h"
+#include "host/signals.h"
 #include "lib/core/library.h"
 #include "lib/std/strings.h"
 #include "lib/std/utilities.h"
@@ -59,7 +60,9 @@ Answer Ask(SortJob* job, VarRef* left, VarRef* right) {
 // 5111 once. A number the function computes comes back without being made
 // into a value (the commonest answer, on every step of a sort).
 int32_t Compare(SortJob* job, VarRef* left, VarRef* right) {
-    if (job->failed) return 0;
+    // Ctrl+C or termination ends the work as an error would: a built-in
+    // comparison never reaches the statement executor that polls the flags.
+    if (job->failed || (job->failed = StopRequested())) return 0;
     Answer answer = Ask(job, left, right);
     VarRef* result = answer.result;
     int32_t order = 0;

@@ -182,7 +182,7 @@ void PutBackStdStream(StdioState* state, int which) {
     }
     RestoreStreamFile(e->stream, e->savedFd);
     e->savedFd = -1;
-    clearerr(e->stream);
+    ClearStreamError(e->stream);
     if (OwnsName(state, which)) free(e->redirectedName);
     e->redirectedName = state->parent ? state->parent->standard[which].redirectedName : nullptr;
 }

@@ -17,6 +17,9 @@ enum class LastUse : unsigned char { NONE, READ, WRITE };
 struct StreamUse {
     unsigned char access;
     LastUse last;
+    // A read refused for the direction: the C library would have set the
+    // stream's error indicator, so ferror must see one until it is cleared.
+    bool readRefused;
 };
 
 // Keyed by the C stream: the standard streams are shared by every instance,
@@ -32,7 +35,7 @@ StreamUse& UseOf(FILE* stream) {
     auto found = Uses().find(stream);
     if (found != Uses().end()) return found->second;
     unsigned char access = stream == stdin ? CAN_READ : CAN_WRITE;
-    return Uses()[stream] = StreamUse{access, LastUse::NONE};
+    return Uses()[stream] = StreamUse{access, LastUse::NONE, false};
 }
 
 }  // namespace
@@ -40,14 +43,18 @@ StreamUse& UseOf(FILE* stream) {
 void RecordStreamMode(FILE* stream, const char* mode) {
     unsigned char access = mode[0] == 'r' ? CAN_READ : CAN_WRITE;
     if (strchr(mode, '+')) access = CAN_READ | CAN_WRITE;
-    Uses()[stream] = StreamUse{access, LastUse::NONE};
+    Uses()[stream] = StreamUse{access, LastUse::NONE, false};
 }
 
 void ForgetStream(FILE* stream) { Uses().erase(stream); }
 
 bool BeginRead(FILE* stream) {
     StreamUse& use = UseOf(stream);
-    if (!(use.access & CAN_READ)) return false;
+    if (!(use.access & CAN_READ)) {
+        use.readRefused = true;
+        errno = EBADF;
+        return false;
+    }
     if (use.last == LastUse::WRITE) fflush(stream);
     use.last = LastUse::READ;
     // Line input wants echo and editing back after a getch left keys raw.
@@ -72,8 +79,6 @@ bool Interrupted(FILE* stream) {
     return true;
 }
 
-bool StopRequested() { return BreakRequested || TerminateRequested; }
-
 }  // namespace
 
 int ReadByte(FILE* stream) {
@@ -94,6 +99,13 @@ size_t ReadBlock(void* buffer, size_t size, FILE* stream) {
 }
 
 void StreamRepositioned(FILE* stream) { UseOf(stream).last = LastUse::NONE; }
+
+bool StreamError(FILE* stream) { return ferror(stream) || UseOf(stream).readRefused; }
+
+void ClearStreamError(FILE* stream) {
+    clearerr(stream);
+    UseOf(stream).readRefused = false;
+}
 
 void AllStreamsFlushed() {
     for (auto& entry : Uses()) entry.second.last = LastUse::NONE;

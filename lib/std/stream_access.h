@@ -8,7 +8,8 @@ void RecordStreamMode(FILE* stream, const char* mode);
 // The stream is closed: its record goes.
 void ForgetStream(FILE* stream);
 // Before reading: false when the stream cannot be read (the read then
-// answers as at the end of input). After writing, the output is flushed
+// answers as at the end of input, and the stream's error indicator is set,
+// as the C library sets it for a read it refuses). After writing, the output is flushed
 // first, as the C library requires before input.
 bool BeginRead(FILE* stream);
 // Before writing: after reading, the position is set first, as the C
@@ -24,4 +25,8 @@ int ReadByte(FILE* stream);
 size_t ReadBlock(void* buffer, size_t size, FILE* stream);
 // A seek or flush: either direction may follow.
 void StreamRepositioned(FILE* stream);
+// The error indicator, a refused read included; and clearing it (clearerr,
+// rewind).
+bool StreamError(FILE* stream);
+void ClearStreamError(FILE* stream);
 void AllStreamsFlushed();

@@ -57,6 +57,7 @@ void LibRewind(Interpreter* frame) {
     if (!stream) return;
     StreamRepositioned(stream);
     rewind(stream);
+    ClearStreamError(stream);
 }
 
 void LibFgetpos(Interpreter* frame) {
@@ -98,7 +99,7 @@ void LibFsetpos(Interpreter* frame) {
 
 void LibClearerr(Interpreter* frame) {
     FILE* stream = GetFileArg(frame, 0);
-    if (stream) clearerr(stream);
+    if (stream) ClearStreamError(stream);
 }
 
 void LibFeof(Interpreter* frame) {
@@ -108,7 +109,7 @@ void LibFeof(Interpreter* frame) {
 
 void LibFerror(Interpreter* frame) {
     FILE* stream = GetFileArg(frame, 0);
-    if (stream) ReturnLong(frame, ferror(stream) ? ERROR_FLAG : 0);
+    if (stream) ReturnLong(frame, StreamError(stream) ? ERROR_FLAG : 0);
 }
 
 void LibFflush(Interpreter* frame) {

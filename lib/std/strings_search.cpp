@@ -61,17 +61,30 @@ void LibStrrchr(Interpreter* frame) {
     ReturnFound(frame, s, at == std::string_view::npos ? -1 : (int64_t)at);
 }
 
+// The C library's search takes linear time; a plain scan compares the whole
+// wanted text at each position, which a long text of repeats makes slow.
 void LibStrstr(Interpreter* frame) {
     VarRef *s, *sub;
     if (!TwoTexts(frame, &s, &sub)) return;
-    size_t at = TextView(s).find(TextView(sub));
-    ReturnFound(frame, s, at == std::string_view::npos ? -1 : (int64_t)at);
+    std::string_view text = TextView(s), wanted = TextView(sub);
+    const void* found = memmem(text.data(), text.size(), wanted.data(), wanted.size());
+    ReturnFound(frame, s, found ? static_cast<const char*>(found) - text.data() : -1);
+}
+
+// The first position whose character is (or, with `inSet` false, is not) in
+// the set: one pass over each, however long both are.
+static size_t FirstInSet(std::string_view text, std::string_view set, bool inSet) {
+    bool member[256] = {};
+    for (char c : set) member[(unsigned char)c] = true;
+    for (size_t i = 0; i < text.size(); i++)
+        if (member[(unsigned char)text[i]] == inSet) return i;
+    return std::string_view::npos;
 }
 
 void LibStrpbrk(Interpreter* frame) {
     VarRef *s, *set;
     if (!TwoTexts(frame, &s, &set)) return;
-    size_t at = TextView(s).find_first_of(TextView(set));
+    size_t at = FirstInSet(TextView(s), TextView(set), true);
     ReturnFound(frame, s, at == std::string_view::npos ? -1 : (int64_t)at);
 }
 
@@ -83,14 +96,14 @@ void LibStrspn(Interpreter* frame) {
     VarRef *s, *set;
     if (!TwoTexts(frame, &s, &set)) return;
     std::string_view text = TextView(s);
-    ReturnLong(frame, (int32_t)SpanLength(text, text.find_first_not_of(TextView(set))));
+    ReturnLong(frame, (int32_t)SpanLength(text, FirstInSet(text, TextView(set), false)));
 }
 
 void LibStrcspn(Interpreter* frame) {
     VarRef *s, *set;
     if (!TwoTexts(frame, &s, &set)) return;
     std::string_view text = TextView(s);
-    ReturnLong(frame, (int32_t)SpanLength(text, text.find_first_of(TextView(set))));
+    ReturnLong(frame, (int32_t)SpanLength(text, FirstInSet(text, TextView(set), true)));
 }
 
 // Without a count the whole array from the reference is searched (and it is

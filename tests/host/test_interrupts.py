@@ -2,11 +2,13 @@
 input that never comes (a pipe nobody writes to), in a sleep, or in a loop of
 Interpret calls. Each case starts zintu2, waits for the program's "ready",
 sends one signal and expects the exit within a bounded time; a process that
-does not end is killed and the case fails."""
+does not end is killed and the case fails. A case marked GROUP sends the
+signal to zintu2's whole process group, as a terminal's Ctrl+C does."""
 import os, select, signal, subprocess, sys, tempfile, time
 
 LIMIT = 10.0   # seconds to react, generous for a loaded machine
 INT, TERM = signal.SIGINT, signal.SIGTERM
+GROUP = True
 
 CASES = [
     # name, program, signal, exit status
@@ -26,16 +28,22 @@ CASES = [
     ('interpret_gets',
      'printf("ready\\n"); r = Interpret("gets(line); return 5;", INTERP_TEXT); printf("after %d\\n", r);',
      INT, 130),
+    # The companion is not in the terminal's process group: the call it is
+    # making ends, then the program stops as for any Ctrl+C.
+    ('companion_call',
+     'PMInfo(); printf("ready\\n"); PMDynamicLink("libc.so.6", "sleep", BIT32, CDECL, 3);'
+     ' printf("after\\n");',
+     INT, 130, GROUP),
 ]
 
 
-def run_case(exe, work, name, program, sig, status):
+def run_case(exe, work, name, program, sig, status, group=False):
     path = os.path.join(work, name + '.kro')
     with open(path, 'w') as f:
         f.write(program + '\n')
     read_end, write_end = os.pipe()   # write_end stays open and silent
     p = subprocess.Popen([exe, path], stdin=read_end, stdout=subprocess.PIPE,
-                         stderr=subprocess.PIPE)
+                         stderr=subprocess.PIPE, start_new_session=group)
     os.close(read_end)
     problems = []
     try:
@@ -45,7 +53,10 @@ def run_case(exe, work, name, program, sig, status):
             problems.append('no "ready" line (got %r)' % line)
         else:
             time.sleep(0.3)   # let it settle into the wait
-            p.send_signal(sig)
+            if group:
+                os.killpg(p.pid, sig)
+            else:
+                p.send_signal(sig)
             try:
                 out, err = p.communicate(timeout=LIMIT)
             except subprocess.TimeoutExpired:
@@ -55,6 +66,8 @@ def run_case(exe, work, name, program, sig, status):
                     problems.append('exit status %d, expected %d' % (p.returncode, status))
                 if b'after' in out:
                     problems.append('the program went on after the signal: %r' % out)
+                if err:
+                    problems.append('stderr: %r' % err)
                 if sig == INT and not out.endswith(b'\n^C\n'):
                     problems.append('stdout does not end with "\\n^C\\n": %r' % out)
     finally:

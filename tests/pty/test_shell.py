@@ -173,6 +173,26 @@ class ShellTest(unittest.TestCase):
         self.assertEqual(self.prompt_count(s), 2)
         self.end(s, 2)
 
+    def test_ctrl_c_leaves_the_companion_running(self):
+        # The shell's own companion, started by autoload.kro and asked again
+        # by the command filter: Ctrl+C at the prompt is the shell's alone.
+        self.write('autoload.kro',
+                   'pid = PMDynamicLink("libc.so.6", "getpid", BIT32, CDECL);\n'
+                   'Check(line) { printf("[same %d]\\n",\n'
+                   '    PMDynamicLink("libc.so.6", "getpid", BIT32, CDECL) == pid); }\n'
+                   'ShellFilterCommand("Check");\n')
+        s = self.start()
+        self.ready(s)
+        s.type(b'say lost')
+        s.wait_text('>say lost')
+        s.type(b'\x03')
+        self.ready(s, 2)
+        s.type(b'say kept\r')
+        s.wait_text('<kept>')
+        self.assertIn('[same 1]', s.screen.text())
+        self.assertNotIn('6209', s.screen.text())
+        self.end(s, 3)
+
     def test_termination_while_editing_ends_the_shell(self):
         s = self.start()
         self.ready(s)

@@ -1,7 +1,9 @@
 // Bound token code: what is written reads back, and data damaged in any
 // byte or cut anywhere is refused without reading past its end.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include "eval/boundcode.h"
 #include "eval/boundcode_format.h"
@@ -141,6 +143,79 @@ TEST_F(BoundCode, RefusesWhatNoTranslationMakes) {
     }
     std::string good = function + std::string("\x0A\x00\x0B\x00\x01\x00\xFE\xFF", 8);
     EXPECT_TRUE(Decode(WithCheck(good)));
+}
+
+// Past what 16 bits hold: more locals than a signed 16-bit slot reaches,
+// and a closing brace more than 65535 tokens from its partner. Both must
+// come back as they were, not cut short.
+TEST_F(BoundCode, WideCountsAndSlotsReadBack) {
+    const int32_t kLocals = 40000, kFiller = 70000;
+    Instance source(root);
+    Token* open = NewToken(nullptr);
+    open->code = TK_BLOCK_OPEN;
+    Token* last = open;
+    for (int32_t i = 0; i < kFiller; i++) {
+        last = NewToken(last);
+        last->code = TK_SEMICOLON;
+    }
+    Token* local = NewToken(last);
+    local->code = TK_LOCAL;
+    local->operand.slot = kLocals - 2;  // the last local, one parameter before it
+    Token* close = NewToken(local);
+    close->code = TK_BLOCK_CLOSE;
+    open->partner = close;
+    close->partner = open;
+    FunctionRecord* record = NewScriptFunction("wide", open);
+    record->prepared = 1;
+    record->paramCount = 1;
+    record->names = static_cast<char**>(calloc(size_t(kLocals), sizeof(char*)));
+    for (int32_t i = 0; i < kLocals; i++) {
+        char name[16];
+        snprintf(name, sizeof name, "v%d", i);
+        record->names[i] = strdup(name);
+    }
+    record->nameCount = kLocals;
+    AddFunction(source.record->functions, record);
+    std::string data;
+    ASSERT_TRUE(EncodeProgram(source.record, &data));
+
+    Instance loaded(root);
+    ASSERT_TRUE(DecodeProgram(loaded.record, reinterpret_cast<const uint8_t*>(data.data()),
+                              data.size()));
+    FunctionRecord* back = LookupFunction(loaded.record->functions, "wide");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->nameCount, kLocals);
+    EXPECT_EQ(back->paramCount, 1);
+    EXPECT_STREQ(back->names[kLocals - 1], "v39999");
+    ASSERT_NE(back->code, nullptr);
+    const Token* end = back->code->partner;
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->code, TK_BLOCK_CLOSE);
+    ASSERT_EQ(end->prev->code, TK_LOCAL);
+    EXPECT_EQ(end->prev->operand.slot, kLocals - 2);
+}
+
+// A slot outside the function's parameters and locals is refused: it would
+// index past the frame.
+TEST_F(BoundCode, RefusesASlotOutsideTheFunction) {
+    // one name, no parameters: only slot 0 exists
+    const std::string head = std::string("\xFF\xFF\x01\x00" "f" "\x01\x00\x00\x00\x01\x00" "a", 12);
+    struct Case {
+        const char* what;
+        std::string slot;
+        bool valid;
+    } cases[] = {
+        {"slot 0", std::string("\x00\x00", 2), true},
+        {"slot 1", std::string("\x01\x00", 2), false},
+        {"slot -1", std::string("\xFF\xFF", 2), false},
+        {"a wide slot 0", std::string("\x00\x80\x00\x00\x00\x00", 6), true},
+        {"a wide slot past the names", std::string("\x00\x80\x00\x00\x01\x00", 6), false},
+    };
+    for (const Case& c : cases) {
+        std::string body = head + std::string("\x0A\x00\x07\x00", 4) + c.slot +
+                           std::string("\x0B\x00\x02\x00\xFE\xFF", 6);
+        EXPECT_EQ(Decode(WithCheck(body)), c.valid) << c.what;
+    }
 }
 
 }  // namespace

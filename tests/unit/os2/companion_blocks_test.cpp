@@ -99,7 +99,9 @@ TEST(DataBlocks, AreUnknownToReleaseTwice) {
 TEST(RequestBlock, LongestNamesEndInsideIt) {
     EXPECT_EQ(pmwire::kLoadName + pmwire::kMaxLoadName + 1, pmwire::kBlockSize);
     EXPECT_EQ(pmwire::kQueryName + pmwire::kMaxQueryName + 1, pmwire::kBlockSize);
-    EXPECT_LE(pmwire::kCallSlots + 9 * pmwire::kMaxCallSlots, pmwire::kBlockSize);
+    EXPECT_LE(pmwire::kCallSlots + 9 * pmwire::kMaxCallSlots, pmwire::kCallAreaSize);
+    EXPECT_LE(pmwire::kBlockOffset + pmwire::kCallAreaSize, pmwire::kDataOffset);
+    EXPECT_GE(pmwire::kMaxCallSlots, 250u);   // what a 32-bit call could carry
     EXPECT_LE(pmwire::kBlockOffset + pmwire::kBlockSize, pmwire::kDataOffset);
 }
 
