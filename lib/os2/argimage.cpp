@@ -15,7 +15,7 @@
 namespace {
 
 const char* const kTooManySlots =
-    "6211: Too many arguments for PMDynamicLink: at most %u argument slots fit in a call.";
+    "6226: Too many arguments for PMDynamicLink: at most %u argument slots fit in a call.";
 
 // A cell is 8 bytes, though scripts read back 32 bits: a procedure of this
 // host that stores a long or an address through it stays inside it.
