@@ -58,12 +58,38 @@ int Render(char* buffer, size_t size, const char* spec, const Conversion& c) {
     }
 }
 
+// A plain %d, %i or %u (no flags, width or precision): the most common
+// conversion by far, and simple enough to write without the C library.
+bool EmitPlainInteger(FormatBuffer* out, const char* spec, const Conversion& c) {
+    if (spec[1] != 'l' || spec[3] != 0) return false;
+    uint64_t magnitude;
+    bool negative = false;
+    if (spec[2] == 'u') {
+        magnitude = c.u;
+    } else if (spec[2] == 'd' || spec[2] == 'i') {
+        negative = c.l < 0;
+        magnitude = negative ? 0 - static_cast<uint64_t>(c.l) : static_cast<uint64_t>(c.l);
+    } else {
+        return false;
+    }
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* p = end;
+    do {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (negative) *--p = '-';
+    AppendText(out, p, static_cast<size_t>(end - p));
+    return true;
+}
+
 // The plain conversions are written without the C library.
 bool EmitPlain(FormatBuffer* out, const char* spec, const Conversion& c) {
     if (c.stars) return false;
     switch (c.kind) {
     case VALUE_LONG:
-    case VALUE_UNSIGNED: return EmitPlainLong(out, spec, c.l, c.u);
+    case VALUE_UNSIGNED: return EmitPlainInteger(out, spec, c) || EmitPlainLong(out, spec, c.l, c.u);
     case VALUE_TEXT: return EmitPlainText(out, spec, c.s);
     case VALUE_DOUBLE: return EmitPlainFloat(out, spec, c.d);
     default: return false;

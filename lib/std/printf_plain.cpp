@@ -54,7 +54,11 @@ bool ParsePlain(const char* spec, Plain* p) {
 void EmitPadded(FormatBuffer* out, const Plain& p, const char* body, size_t length,
                 bool zerosAllowed) {
     size_t width = static_cast<size_t>(p.width);
-    size_t pad = width > length ? width - length : 0;
+    if (width <= length) {
+        AppendText(out, body, length);
+        return;
+    }
+    size_t pad = width - length;
     char* at = ReserveText(out, length + pad);
     if (p.left) {
         memcpy(at, body, length);
@@ -74,6 +78,15 @@ void EmitPadded(FormatBuffer* out, const Plain& p, const char* body, size_t leng
 
 // Decimal digits of `magnitude` ending at `end`; the first digit's place.
 char* Digits(uint64_t magnitude, char* end) {
+    // Kro's integers take the cheaper 32-bit division.
+    if (magnitude <= UINT32_MAX) {
+        uint32_t small = static_cast<uint32_t>(magnitude);
+        do {
+            *--end = static_cast<char>('0' + small % 10);
+            small /= 10;
+        } while (small);
+        return end;
+    }
     do {
         *--end = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
