@@ -24,6 +24,12 @@ workloads=(
   "matrix 330 40"
   "structs 4000000 20000"
   "calls 15000000 60000"
+  "nbody 300000 3000"
+  "text 25000 250"
+  "random 3500000 35000"
+  "trees 14 8"
+  "kernels 540 60"
+  "records 400000 4000"
 )
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null

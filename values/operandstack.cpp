@@ -78,12 +78,6 @@ void FreeCell(Token* cell) {
     stackpool::freeCells = cell;
 }
 
-StackItem* ItemAt(OperandStack* stack, uint32_t position) {
-    StackItem* item = stack->top;
-    for (uint32_t i = 1; i < position && item; i++) item = item->next;
-    return item;
-}
-
 VarRef* PushNewValue(OperandStack* stack, int type) {
     VarRef* ref = AllocVarRef();
     NewVar(ref, type, 0);

@@ -30,7 +30,12 @@ struct OperandStack {
     StackItem* top;
 };
 
-StackItem* ItemAt(OperandStack* stack, uint32_t position);
+// Every operator applied looks two or three items down: inline.
+inline StackItem* ItemAt(OperandStack* stack, uint32_t position) {
+    StackItem* item = stack->top;
+    for (uint32_t i = 1; i < position && item; i++) item = item->next;
+    return item;
+}
 void FreeCell(Token* cell);
 
 // Every operand and operator of a running program is pushed and popped

@@ -205,6 +205,11 @@ int ApplyOperator(Interpreter* interp, OperandStack* stack) {
             return 0;
         }
         left = ItemRef(leftItem);
+        // Two numbers need none of the checks below: they pass them all.
+        if ((bits & REMOVE) && ApplyToNumbers(stack, row->code, left, ItemRef(stack->top))) {
+            RemoveItems(stack, 3, 2);
+            return 1;
+        }
         if (!CheckOperand(interp, left, bits & L_UNDEFINED_OK, bits & L_LVALUE, bits & L_ARRAY,
                           bits & L_STRUCT, bits & NO_FLOAT))
             return 0;

@@ -19,6 +19,11 @@ int BitwiseHandler(Interpreter*, OperandStack*, int code, VarRef* left, VarRef* 
 int CompareHandler(Interpreter*, OperandStack*, int code, VarRef* left, VarRef* right);
 int UnaryHandler(Interpreter*, OperandStack*, int code, VarRef* left, VarRef* right);
 
+// A binary operator on two numeric scalars, computed and pushed as its
+// handler would; false, pushing nothing, for any other operands and for a
+// result the handler reports as an error.
+bool ApplyToNumbers(OperandStack* stack, int code, const VarRef* left, const VarRef* right);
+
 // Larger of the two numeric type codes: the type arithmetic computes in.
 inline int PromotedType(int a, int b) { return a > b ? a : b; }
 

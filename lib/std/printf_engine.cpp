@@ -7,6 +7,7 @@
 #include "frontend/errors.h"
 #include "lib/core/library.h"
 #include "lib/std/format_internal.h"
+#include "lib/std/printf_plain.h"
 
 namespace {
 
@@ -83,11 +84,22 @@ bool EmitPlainInteger(FormatBuffer* out, const char* spec, const Conversion& c) 
     return true;
 }
 
+// The plain conversions are written without the C library.
+bool EmitPlain(FormatBuffer* out, const char* spec, const Conversion& c) {
+    if (c.stars) return false;
+    switch (c.kind) {
+    case VALUE_LONG:
+    case VALUE_UNSIGNED: return EmitPlainInteger(out, spec, c) || EmitPlainLong(out, spec, c.l, c.u);
+    case VALUE_TEXT: return EmitPlainText(out, spec, c.s);
+    case VALUE_DOUBLE: return EmitPlainFloat(out, spec, c.d);
+    default: return false;
+    }
+}
+
 // No width, precision or value can pass the end of the buffer: a text that
 // does not fit the first try is measured and written again.
 bool Emit(FormatBuffer* out, const char* spec, const Conversion& c) {
-    if ((c.kind == VALUE_LONG || c.kind == VALUE_UNSIGNED) && EmitPlainInteger(out, spec, c))
-        return true;
+    if (EmitPlain(out, spec, c)) return true;
     char* at = ReserveText(out, 63);
     int n = Render(at, 64, spec, c);
     if (n < 0) {

@@ -13,6 +13,7 @@
 #include "lib/core/library.h"
 #include "lib/std/format_internal.h"
 #include "lib/std/scanf_internal.h"
+#include "lib/std/scanf_text.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ struct ScanStep {
     StepKind kind;
     bool ownField;     // the field is read here after the piece (float, fixed)
     int32_t width;     // fields read here: 0 for none
-    char* piece;       // C format: literal text, conversion, "%n"
+    char* piece;       // C format: literal text, conversion, "%n" (stored after the step)
     VarRef* target;    // null for literal text and suppressed conversions
     bool assigned;
     unsigned char c;
@@ -45,12 +46,14 @@ struct ScanPlan {
 };
 
 ScanStep* AddStep(ScanPlan* plan, StepKind kind, const char* spec, VarRef* target) {
-    ScanStep* step = static_cast<ScanStep*>(CheckedCalloc(1, sizeof(ScanStep)));
-    step->kind = kind;
-    step->target = target;
     AppendText(&plan->literal, spec, strlen(spec));
     AppendText(&plan->literal, "%n", 2);
-    step->piece = CheckedStrdup(plan->literal.data);
+    size_t length = plan->literal.length;
+    ScanStep* step = static_cast<ScanStep*>(CheckedCalloc(1, sizeof(ScanStep) + length + 1));
+    step->kind = kind;
+    step->target = target;
+    step->piece = reinterpret_cast<char*>(step + 1);
+    memcpy(step->piece, plan->literal.data, length + 1);
     plan->literal.length = 0;
     *plan->tail = step;
     plan->tail = &step->next;
@@ -60,7 +63,6 @@ ScanStep* AddStep(ScanPlan* plan, StepKind kind, const char* spec, VarRef* targe
 void FreePlan(ScanPlan* plan) {
     while (ScanStep* step = plan->first) {
         plan->first = step->next;
-        free(step->piece);
         free(step->text);
         free(step);
     }
@@ -96,11 +98,27 @@ struct Spec {
     char text[48];   // the rewritten conversion up to its letter
 };
 
+// Written by hand: this runs for every conversion of every scan.
 void SpecPrefix(Spec* s, bool allocate, int32_t defaultWidth) {
     int32_t width = s->hasWidth ? s->width : defaultWidth;
-    int n = snprintf(s->text, sizeof s->text, "%%%s", s->suppressed ? "*" : "");
-    if (width > 0) n += snprintf(s->text + n, sizeof s->text - n, "%ld", static_cast<long>(width));
-    if (allocate && !s->suppressed) snprintf(s->text + n, sizeof s->text - n, "m");
+    char* w = s->text;
+    *w++ = '%';
+    if (s->suppressed) *w++ = '*';
+    if (width > 0) {
+        char digits[12];
+        int n = 0;
+        for (uint32_t v = static_cast<uint32_t>(width); v; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+        while (n) *w++ = digits[--n];
+    }
+    if (allocate && !s->suppressed) *w++ = 'm';
+    *w = 0;
+}
+
+// The spec prefix followed by `tail`.
+void SpecWith(Spec* s, const char* tail, char* spec) {
+    size_t n = strlen(s->text);
+    memcpy(spec, s->text, n);
+    strcpy(spec + n, tail);
 }
 
 // d i o u x e f g: a numeric target; floating fields are read here.
@@ -115,7 +133,8 @@ bool PlanNumber(Interpreter* frame, ScanPlan* plan, char letter, VarRef* target,
     }
     char spec[64];
     SpecPrefix(s, false, 0);
-    snprintf(spec, sizeof spec, "%sl%c", s->text, letter);
+    const char tail[] = {'l', letter, 0};
+    SpecWith(s, tail, spec);
     AddStep(plan, s->suppressed ? STEP_SKIP : STEP_LONG, spec, target);
     return true;
 }
@@ -134,7 +153,7 @@ bool PlanChars(Interpreter* frame, ScanPlan* plan, VarRef* target, Spec* s) {
     }
     char spec[64];
     SpecPrefix(s, false, 0);
-    snprintf(spec, sizeof spec, "%sc", s->text);
+    SpecWith(s, "c", spec);
     AddStep(plan, s->suppressed ? STEP_SKIP : STEP_CHAR, spec, target);
     return true;
 }
@@ -242,13 +261,21 @@ int ScanFixedField(ScanStep* step, ScanSource* source) {
 }
 
 // 1 when the step matched, else 0 (matching failure) or EOF (input failure).
+// A text is scanned here for the common pieces, else by the C library.
+int ScanTarget(ScanStep* step, ScanSource* source, void* target, int* n) {
+    int r;
+    if (!source->stream && ScanTextPiece(source->text + source->offset, step->piece, target, n, &r))
+        return r;
+    return target ? ScanC(source, step->piece, target, n) : ScanC(source, step->piece, n);
+}
+
 int RunStep(ScanStep* step, ScanSource* source) {
     int n = -1, r;
     switch (step->kind) {
-    case STEP_CHAR: r = ScanC(source, step->piece, &step->c, &n); break;
-    case STEP_LONG: r = ScanC(source, step->piece, &step->l, &n); break;
-    case STEP_STRING: r = ScanC(source, step->piece, &step->text, &n); break;
-    default: r = strcmp(step->piece, "%n") ? ScanC(source, step->piece, &n) : (n = 0);
+    case STEP_CHAR: r = ScanTarget(step, source, &step->c, &n); break;
+    case STEP_LONG: r = ScanTarget(step, source, &step->l, &n); break;
+    case STEP_STRING: r = ScanTarget(step, source, &step->text, &n); break;
+    default: r = strcmp(step->piece, "%n") ? ScanTarget(step, source, nullptr, &n) : (n = 0);
     }
     if (n < 0) return r == EOF ? EOF : 0;
     if (!source->stream) source->offset += static_cast<size_t>(n);

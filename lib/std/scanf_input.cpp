@@ -55,7 +55,9 @@ int ScanFloatField(ScanSource* source, int32_t width, double* value) {
     int c = ScanGet(source);
     while (c != EOF && isspace(c)) c = ScanGet(source);
     if (c == EOF) return EOF;
-    Field f{source, {nullptr, 0, 0, false}, width > 0 ? width : INT32_MAX, 0, c};
+    char local[64];   // most fields fit: no allocation
+    Field f{source, {}, width > 0 ? width : INT32_MAX, 0, c};
+    InitFormatBufferIn(&f.text, local, sizeof local);
     if (f.c == '+' || f.c == '-') f.Accept();
     int32_t digits = f.Digits();
     if (f.c == '.') {
