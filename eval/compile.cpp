@@ -881,17 +881,14 @@ Statement* Translator::Label(Token** cursor, Statement* body) {
     return s;
 }
 
-// Conditions try their expression's fast path themselves.
-void MarkConditionsTried(CompiledFunction* code) {
-    for (Statement* s : code->statements) {
-        bool condition = s->kind == STMT_IF || s->kind == STMT_WHILE || s->kind == STMT_DO ||
-                         s->kind == STMT_FOR;
-        if (condition && s->expression && s->expression->quick)
-            s->expression->flags |= NODE_QUICK_TRIED;
-    }
-}
+// The runners, which sit above the calls that translate a body on its first
+// run, give the nodes their runners through this: set once at start-up, the
+// same for every instance.
+void (*bindRunners)(CompiledFunction* code) = nullptr;
 
 } // namespace
+
+void SetRunnerBinder(void (*bind)(CompiledFunction* code)) { bindRunners = bind; }
 
 CompiledFunction* CompileFunction(FunctionRecord* record) {
     CompiledFunction* code = new CompiledFunction();
@@ -908,10 +905,7 @@ CompiledFunction* CompileFunction(FunctionRecord* record) {
         code->body = tr.List(&c, open->partner, 0, false);
         code->end = open->partner;
     }
-    for (Node* n : code->nodes) BindQuick(n);
-    BindCharacterReads(code);
-    for (Node* n : code->nodes) BindRunner(n);
-    MarkConditionsTried(code);
+    if (bindRunners) bindRunners(code);
     // The table frees records without knowing this form; whoever makes one
     // makes sure the table can free it.
     SetCompiledRelease(FreeCompiledFunction);

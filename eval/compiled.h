@@ -158,6 +158,8 @@ void BindQuick(Node* n);
 
 // Never null: every body translates, errors and all.
 CompiledFunction* CompileFunction(FunctionRecord* record);
+// How each translated body gets its runners (installed by the runners).
+void SetRunnerBinder(void (*bind)(CompiledFunction* code));
 // The first error in the body's text, or null: what --check reports.
 const Node* FirstError(const CompiledFunction* code);
 // Raises an error node's own message at its position, without running it.

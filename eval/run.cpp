@@ -203,22 +203,6 @@ void RunLoaded(Interpreter* r, bool newInstance, const Words& words, int32_t* co
 
 } // namespace
 
-VarList* GlobalsForNewNames(Interpreter* frame) {
-    VarList* list = frame->globals;
-    for (;;) {
-        bool alias = false;
-        for (const AliasScope& a : frame->run->aliases) alias = alias || a.list == list;
-        if (!alias || !list->parent) return list;
-        list = list->parent;
-    }
-}
-
-bool AliasesBindFunctionsOf(const VarList* aliases, const Interpreter* frame) {
-    for (const AliasScope& a : frame->run->aliases)
-        if (a.list == aliases) return a.kept != frame->functions;
-    return true;
-}
-
 bool RunProgram(Interpreter* interp, const char* text, bool newInstance, int flags,
                 Interpreter* localsFrom, int32_t* exitCode, const ArgumentWords* given) {
     char* copy = CheckedStrdup(text ? text : "");

@@ -564,3 +564,30 @@ void BindRunner(Node* n) {
         n->run = RunCheckedNode;
     }
 }
+
+namespace {
+
+// Conditions try their expression's fast path themselves.
+void MarkConditionsTried(CompiledFunction* code) {
+    for (Statement* s : code->statements) {
+        bool condition = s->kind == STMT_IF || s->kind == STMT_WHILE || s->kind == STMT_DO ||
+                         s->kind == STMT_FOR;
+        if (condition && s->expression && s->expression->quick)
+            s->expression->flags |= NODE_QUICK_TRIED;
+    }
+}
+
+// Chooses every node's fast path and runner, once per translated body.
+void BindCompiled(CompiledFunction* code) {
+    for (Node* n : code->nodes) BindQuick(n);
+    BindCharacterReads(code);
+    for (Node* n : code->nodes) BindRunner(n);
+    MarkConditionsTried(code);
+}
+
+// In place before main runs, like every start-up hook of the program.
+struct InstallRunnerBinder {
+    InstallRunnerBinder() { SetRunnerBinder(BindCompiled); }
+} installRunnerBinder;
+
+} // namespace

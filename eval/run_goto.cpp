@@ -6,6 +6,11 @@
 // search meets them.
 #include "eval/run_flow.h"
 #include "eval/compiled.h"
+#include "eval/compiled_internal.h"
+#include "eval/interrupts.h"
+#include "frontend/errors.h"
+#include "frontend/functiontable.h"
+#include "host/signals.h"
 #include "eval/stackcheck.h"
 #include "frontend/token.h"
 #include "values/varlist.h"
@@ -133,4 +138,43 @@ Flow Search(RunContext& cx, const Statement* s, bool* found) {
 Flow ResumeAtLabel(RunContext& cx, const Statement* body, bool* found) {
     *found = false;
     return SearchList(cx, body, found);
+}
+
+void RunCompiled(Interpreter* frame, const CompiledFunction* code) {
+    RunContext cx{frame, frame->locals,
+                  frame->function ? static_cast<uint32_t>(frame->function->nameCount -
+                                                          frame->function->paramCount)
+                                  : 0u,
+                  frame->argRefs, frame->argRefs ? frame->argCount : 0u};
+    RunCompiledBody(cx, code);
+}
+
+
+// The body runner: each goto searches the body from the top again.
+namespace {
+
+// After a goto has left the body: resumed at its label, for as long as
+// gotos leave it again. Out of line, so that a body without one (every
+// call's) pays for no register saves.
+[[gnu::noinline]] void ResumeAfterGoto(RunContext& cx, const CompiledFunction* code) {
+    Flow flow = FLOW_GOTO;
+    while (flow == FLOW_GOTO) {
+        if (__builtin_expect(BreakRequested != 0, 0) && InterruptPending(cx.frame)) return;
+        const char* label = cx.label;
+        bool found = false;
+        flow = ResumeAtLabel(cx, code->body, &found);
+        if (!found) {
+            cx.frame->position = code->end;
+            RuntimeError(cx.frame, MSG_1405, label);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+void RunCompiledBody(RunContext& cx, const CompiledFunction* code) {
+    if (!CheckStackSpace(cx.frame)) return;
+    Flow flow = RunStatementList(cx, code->body);
+    if (__builtin_expect(flow == FLOW_GOTO, 0)) ResumeAfterGoto(cx, code);
 }

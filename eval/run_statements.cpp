@@ -377,15 +377,6 @@ Flow RunStatements(RunContext& cx, const Statement* s) {
 
 } // namespace
 
-void RunCompiled(Interpreter* frame, const CompiledFunction* code) {
-    RunContext cx{frame, frame->locals,
-                  frame->function ? static_cast<uint32_t>(frame->function->nameCount -
-                                                          frame->function->paramCount)
-                                  : 0u,
-                  frame->argRefs, frame->argRefs ? frame->argCount : 0u};
-    RunCompiledBody(cx, code);
-}
-
 Flow RunStatement(RunContext& cx, const Statement* s) { return RunOne(cx, s); }
 Flow RunStatementList(RunContext& cx, const Statement* s) { return RunStatements(cx, s); }
 
@@ -428,33 +419,4 @@ Flow ContinueSwitch(RunContext& cx, const Statement* item) {
         if (flow != FLOW_NEXT) return flow;
     }
     return FLOW_NEXT;
-}
-
-// Each goto searches the body from the top again, as the walk does.
-namespace {
-
-// After a goto has left the body: resumed at its label, for as long as
-// gotos leave it again. Out of line, so that a body without one (every
-// call's) pays for no register saves.
-[[gnu::noinline]] void ResumeAfterGoto(RunContext& cx, const CompiledFunction* code) {
-    Flow flow = FLOW_GOTO;
-    while (flow == FLOW_GOTO) {
-        if (__builtin_expect(BreakRequested != 0, 0) && InterruptPending(cx.frame)) return;
-        const char* label = cx.label;
-        bool found = false;
-        flow = ResumeAtLabel(cx, code->body, &found);
-        if (!found) {
-            cx.frame->position = code->end;
-            RuntimeError(cx.frame, MSG_1405, label);
-            return;
-        }
-    }
-}
-
-} // namespace
-
-void RunCompiledBody(RunContext& cx, const CompiledFunction* code) {
-    if (!CheckStackSpace(cx.frame)) return;
-    Flow flow = RunStatements(cx, code->body);
-    if (__builtin_expect(flow == FLOW_GOTO, 0)) ResumeAfterGoto(cx, code);
 }

@@ -1,7 +1,10 @@
-// Making and freeing the evaluator's working state of a root instance.
+// The evaluator's working state of a root instance: making and freeing it,
+// and what its alias stack tells about a list of globals.
 #include "eval/runstate.h"
 #include <cstdlib>
+#include "eval/calls.h"
 #include "values/datablock.h"
+#include "values/varlist.h"
 
 RunState* NewRunState() { return new RunState{}; }
 
@@ -10,4 +13,20 @@ void FreeRunState(RunState* state) {
     for (uint32_t i = 0; i < state->spareCount; i++) FreeVar(state->spareCells[i]);
     free(state->held);
     delete state;
+}
+
+VarList* GlobalsForNewNames(Interpreter* frame) {
+    VarList* list = frame->globals;
+    for (;;) {
+        bool alias = false;
+        for (const AliasScope& a : frame->run->aliases) alias = alias || a.list == list;
+        if (!alias || !list->parent) return list;
+        list = list->parent;
+    }
+}
+
+bool AliasesBindFunctionsOf(const VarList* aliases, const Interpreter* frame) {
+    for (const AliasScope& a : frame->run->aliases)
+        if (a.list == aliases) return a.kept != frame->functions;
+    return true;
 }

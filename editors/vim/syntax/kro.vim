@@ -41,44 +41,47 @@ syn match kroLineComment "//.*$" contains=kroTodo
 syn match kroCommentError "\*/"
 
 " BEGIN BUILTINS
-syn keyword kroFunction BLObGet BLObPut BLObSize Bound DataDimension DataType
-syn keyword kroFunction Directory DynamicLink ESet FullPath GetArraySpan
-syn keyword kroFunction GetStructureMembers Info Interpret PMDynamicLink
-syn keyword kroFunction PMInfo PMpeek PMpoke ScreenClear ScreenCursor
-syn keyword kroFunction ScreenSize SetArraySpan ShellFilterCharacter
-syn keyword kroFunction ShellFilterCommand SplitFileName StructureMember
-syn keyword kroFunction __errno abort abs acos asctime asin asm assert atan
-syn keyword kroFunction atan2 atexit atof atoi atol bsearch byte ceil clearerr
-syn keyword kroFunction clock cos cosh ctime defined difftime div exit exp
-syn keyword kroFunction fabs fclose feof ferror fflush fgetc fgetpos fgets
-syn keyword kroFunction float floor fmod fopen fprintf fputc fputs fread
-syn keyword kroFunction freopen frexp fscanf fseek fsetpos ftell function
-syn keyword kroFunction fwrite getc getch getchar getche getenv gets gmtime
-syn keyword kroFunction inport integer isalnum isalpha isascii iscntrl isdigit
-syn keyword kroFunction isgraph islower isprint ispunct isspace isupper
-syn keyword kroFunction isxdigit kbhit labs ldexp ldiv localtime log log10 max
-syn keyword kroFunction memchr memcmp memcpy memicmp memmove memset min mktime
-syn keyword kroFunction modf peek perror pointer poke pow printf processlist
-syn keyword kroFunction putc putchar putenv puts qsort rand remove rename
-syn keyword kroFunction rewind scanf sin sinh somMethod spawn sprintf sqrt
-syn keyword kroFunction srand sscanf strcat strchr strcmp strcmpi strcpy
-syn keyword kroFunction strcspn strerror strftime stricmp strlen strlwr
-syn keyword kroFunction strncat strncmp strncmpi strncpy strnicmp strpbrk
-syn keyword kroFunction strrchr strspn strstr strtod strtok strtol strupr
-syn keyword kroFunction suspend system tan tanh time tmpfile tmpnam toascii
-syn keyword kroFunction tolower toupper undefine ungetc va_arg va_end va_start
-syn keyword kroFunction vfprintf vfscanf vprintf vscanf vsprintf vsscanf
+syn keyword kroFunction BLObGet BLObPut BLObSize Bound CAddress CAlloc CCall
+syn keyword kroFunction CCallback CErrno CFree CHandle CPeek CPoke CString
+syn keyword kroFunction DataDimension DataType Directory DynamicLink ESet
+syn keyword kroFunction FullPath GetArraySpan GetStructureMembers Info
+syn keyword kroFunction Interpret PMDynamicLink PMInfo PMpeek PMpoke
+syn keyword kroFunction ScreenClear ScreenCursor ScreenSize SetArraySpan
+syn keyword kroFunction ShellFilterCharacter ShellFilterCommand SplitFileName
+syn keyword kroFunction StructureMember __errno abort abs acos asctime asin
+syn keyword kroFunction asm assert atan atan2 atexit atof atoi atol bsearch
+syn keyword kroFunction byte ceil clearerr clock cos cosh ctime defined
+syn keyword kroFunction difftime div exit exp fabs fclose feof ferror fflush
+syn keyword kroFunction fgetc fgetpos fgets float floor fmod fopen fprintf
+syn keyword kroFunction fputc fputs fread freopen frexp fscanf fseek fsetpos
+syn keyword kroFunction ftell function fwrite getc getch getchar getche getenv
+syn keyword kroFunction gets gmtime inport integer isalnum isalpha isascii
+syn keyword kroFunction iscntrl isdigit isgraph islower isprint ispunct
+syn keyword kroFunction isspace isupper isxdigit kbhit labs ldexp ldiv
+syn keyword kroFunction localtime log log10 max memchr memcmp memcpy memicmp
+syn keyword kroFunction memmove memset min mktime modf peek perror pointer
+syn keyword kroFunction poke pow printf processlist putc putchar putenv puts
+syn keyword kroFunction qsort rand remove rename rewind scanf sin sinh
+syn keyword kroFunction somMethod spawn sprintf sqrt srand sscanf strcat
+syn keyword kroFunction strchr strcmp strcmpi strcpy strcspn strerror strftime
+syn keyword kroFunction stricmp strlen strlwr strncat strncmp strncmpi strncpy
+syn keyword kroFunction strnicmp strpbrk strrchr strspn strstr strtod strtok
+syn keyword kroFunction strtol strupr suspend system tan tanh time tmpfile
+syn keyword kroFunction tmpnam toascii tolower toupper undefine ungetc va_arg
+syn keyword kroFunction va_end va_start vfprintf vfscanf vprintf vscanf
+syn keyword kroFunction vsprintf vsscanf
 syn keyword kroConstant BIG_ENDIAN BIT16 BIT32 CDECL CLOCKS_PER_SEC EOF
 syn keyword kroConstant EXIT_FAILURE EXIT_SUCCESS FALSE FATTR_ARCHIVE
 syn keyword kroConstant FATTR_HIDDEN FATTR_NORMAL FATTR_RDONLY FATTR_SUBDIR
 syn keyword kroConstant FATTR_SYSTEM FLOAT32 FLOAT64 FLOAT80 INTERP_FILE
 syn keyword kroConstant INTERP_LOAD INTERP_NOINHERIT_GLOBAL
 syn keyword kroConstant INTERP_NOINHERIT_LOCAL INTERP_TEXT KRO_BYTE KRO_FLOAT
-syn keyword kroConstant KRO_INT KRO_STRUCT KRO_UNKNOWN NULL PASCAL P_NOWAIT
-syn keyword kroConstant P_OVERLAY P_WAIT RAND_MAX SEEK_CUR SEEK_END SEEK_SET
-syn keyword kroConstant STDCALL SWORD16 SWORD24 SWORD32 SWORD8 TRUE UWORD16
-syn keyword kroConstant UWORD24 UWORD32 UWORD8 VERSION_MAJOR VERSION_MINOR
-syn keyword kroConstant VERSION_STRING _OS2_ _SHELL_ errno
+syn keyword kroConstant KRO_INT KRO_STRUCT KRO_UNKNOWN NULL PASCAL POINTER64
+syn keyword kroConstant P_NOWAIT P_OVERLAY P_WAIT RAND_MAX SEEK_CUR SEEK_END
+syn keyword kroConstant SEEK_SET STDCALL SWORD16 SWORD24 SWORD32 SWORD64
+syn keyword kroConstant SWORD8 TRUE UWORD16 UWORD24 UWORD32 UWORD64 UWORD8
+syn keyword kroConstant VERSION_MAJOR VERSION_MINOR VERSION_STRING _OS2_
+syn keyword kroConstant _SHELL_ errno
 " END BUILTINS
 
 hi def link kroConditional Conditional
