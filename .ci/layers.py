@@ -3,7 +3,7 @@
 # outside host/ reaches the operating system directly (an operating-system
 # header, or one of the calls those headers declare that leak in through the
 # C library's, such as environ or fileno). Dependencies run one way:
-#   host -> frontend reports (messages, errors, instance and token records)
+#   host -> reports (messages, errors, the instance and token records)
 #   -> values -> frontend -> eval -> lib/core -> lib/std -> lib/os2 -> driver
 # pmcompanion/ (the companion program) may use host/ and header-only protocol
 # definitions in lib/os2/ (files named *protocol*.h).
@@ -12,11 +12,7 @@ import re
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-FOLDERS = ["driver", "frontend", "values", "eval", "lib", "host", "pmcompanion"]
-
-# The records and tables every layer reads sit at the bottom of the front end:
-# they are plain data, so keeping them low breaks no rule of the layers above.
-FRONTEND_REPORTS = re.compile(r"^frontend/(messages|errors|instance|tokencode)\.(h|cpp)$")
+FOLDERS = ["driver", "frontend", "reports", "values", "eval", "lib", "host", "pmcompanion"]
 
 RANKS = {"host": 0, "reports": 1, "values": 2, "frontend": 3, "eval": 4,
          "lib/core": 5, "lib/std": 6, "lib/os2": 7, "driver": 8}
@@ -39,8 +35,6 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
 def layer_of(path):
-    if FRONTEND_REPORTS.match(path):
-        return "reports"
     top = path.split("/")[0]
     if top == "lib":
         parts = path.split("/")

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
-#include "frontend/messages.h"
+#include "reports/messages.h"
 
 void ShowUsage(Interpreter*) {
     printf(MessageText[MSG_BANNER], KRO_VERSION_MAJOR, KRO_VERSION_MINOR);

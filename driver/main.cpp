@@ -17,7 +17,7 @@
 #include "eval/interpreter.h"
 #include "host/process.h"
 #include "values/varlist.h"
-#include "frontend/errors.h"
+#include "reports/errors.h"
 
 static void OutOfMemory() { FatalError(MSG_0003); }
 

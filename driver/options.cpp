@@ -8,8 +8,8 @@
 #include "driver/commandline.h"
 #include "eval/check.h"
 #include "eval/interpreter.h"
-#include "frontend/errors.h"
-#include "frontend/messages.h"
+#include "reports/errors.h"
+#include "reports/messages.h"
 #include "frontend/tokenizer.h"
 #include "values/varlist.h"
 

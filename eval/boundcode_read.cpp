@@ -9,7 +9,7 @@
 #include "eval/calls.h"
 #include "frontend/functiontable.h"
 #include "eval/interpreter.h"
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "frontend/token.h"
 #include "values/datablock.h"
 #include "values/environment.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include "eval/boundcode.h"
 #include "eval/boundrecord.h"
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "host/files_mode.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "frontend/functiontable.h"
 #include "eval/interpreter.h"
 #include "eval/temporaries.h"
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "frontend/token.h"
 #include "values/datablock.h"
 #include "values/environment.h"

@@ -40,10 +40,11 @@
 #include "eval/compiled.h"
 #include "eval/compiled_internal.h"
 #include "eval/run_compiled.h"
+#include "eval/process_state.h"
 #include "eval/stackcheck.h"
 #include "frontend/functiontable.h"
 #include "frontend/token.h"
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "values/datablock.h"
 
 namespace {
@@ -881,14 +882,11 @@ Statement* Translator::Label(Token** cursor, Statement* body) {
     return s;
 }
 
-// The runners, which sit above the calls that translate a body on its first
-// run, give the nodes their runners through this: set once at start-up, the
-// same for every instance.
-void (*bindRunners)(CompiledFunction* code) = nullptr;
-
 } // namespace
 
-void SetRunnerBinder(void (*bind)(CompiledFunction* code)) { bindRunners = bind; }
+// The runners, which sit above the calls that translate a body on its first
+// run, give the nodes their runners through the hook they install.
+void SetRunnerBinder(void (*bind)(CompiledFunction* code)) { BindRunnersHook = bind; }
 
 CompiledFunction* CompileFunction(FunctionRecord* record) {
     CompiledFunction* code = new CompiledFunction();
@@ -905,7 +903,7 @@ CompiledFunction* CompileFunction(FunctionRecord* record) {
         code->body = tr.List(&c, open->partner, 0, false);
         code->end = open->partner;
     }
-    if (bindRunners) bindRunners(code);
+    if (BindRunnersHook) BindRunnersHook(code);
     // The table frees records without knowing this form; whoever makes one
     // makes sure the table can free it.
     SetCompiledRelease(FreeCompiledFunction);

@@ -3,7 +3,7 @@
 // copied; constants never grow.
 #include "eval/element_access.h"
 #include "eval/temporaries.h"
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "values/datablock.h"
 #include "values/operandstack.h"
 

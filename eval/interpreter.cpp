@@ -6,7 +6,7 @@
 #include "eval/runstate.h"
 #include "eval/stackcheck.h"
 #include "frontend/functiontable.h"
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "frontend/macros.h"
 #include "values/environment.h"
 #include "values/varlist.h"
@@ -35,13 +35,11 @@ void RunExitCallbacks(Interpreter* record) {
     }
 }
 
-const LibraryHooks* libraryHooks = nullptr;
-
 } // namespace
 
-void SetLibraryHooks(const LibraryHooks* hooks) { libraryHooks = hooks; }
+void SetLibraryHooks(const LibraryHooks* hooks) { InstalledLibraries = hooks; }
 
-const LibraryHooks* Libraries() { return libraryHooks; }
+const LibraryHooks* Libraries() { return InstalledLibraries; }
 
 Interpreter* CreateRootInterpreter() {
     MarkStackBase();
@@ -54,7 +52,7 @@ Interpreter* CreateRootInterpreter() {
     root->macros = CreateMacroTable(nullptr);
     root->globals = NewVarList(nullptr);
     root->functions = CreateFunctionTable(nullptr);
-    if (libraryHooks) libraryHooks->registerTables(root);
+    if (InstalledLibraries) InstalledLibraries->registerTables(root);
     return root;
 }
 
@@ -76,7 +74,7 @@ void InitFrame(Interpreter* record, Interpreter* parent, FunctionRecord* functio
     if (owns & OWNS_EXITLIST) record->exitList = nullptr;
     if (owns & OWNS_LIBRARIES) {
         record->libraries = nullptr;
-        if (parent && libraryHooks) libraryHooks->inherit(record, parent);
+        if (parent && InstalledLibraries) InstalledLibraries->inherit(record, parent);
     }
 }
 
@@ -86,7 +84,7 @@ void DestroyInterpreter(Interpreter* record) {
         if (record->owns & OWNS_EXITLIST) RunExitCallbacks(record);
         if (record->owns & OWNS_LIBRARIES) {
             record->status = STATUS_RUNNING;
-            if (libraryHooks) libraryHooks->release(record);
+            if (InstalledLibraries) InstalledLibraries->release(record);
         }
         if (record->owns & OWNS_FUNCTIONS) {
             FreeFunctionTable(record->functions);

@@ -1,20 +1,17 @@
 // Creating, running and destroying instances of the Interpreter record.
 #pragma once
 #include <cstdlib>
-#include "frontend/instance.h"
+#include "reports/instance.h"
 #include "host/memory.h"
+#include "eval/process_state.h"
 
 Interpreter* CreateRootInterpreter();
 void InitFrame(Interpreter* record, Interpreter* parent, FunctionRecord* function,
                OperandStack* args, uint32_t argCount, uint8_t owns);
 
-// Serials of instances and frames, unique for the process's life.
-inline uint64_t lastFrameSerial = 0;
-
-// Call frames are recycled through a free list (InitFrame or InitCallFrame
-// sets every field of one). Under AddressSanitizer each is its own
-// allocation, so a frame used after its call is caught.
-inline Interpreter* freeFrames = nullptr;
+// Call frames are recycled through the process's free list (InitFrame or
+// InitCallFrame sets every field of one). Under AddressSanitizer each is
+// its own allocation, so a frame used after its call is caught.
 
 inline Interpreter* AcquireFrame() {
     Interpreter* frame = freeFrames;

@@ -2,11 +2,9 @@
 #include "eval/interrupts.h"
 #include <cstdio>
 #include "eval/interpreter.h"
+#include "eval/process_state.h"
 #include "host/signals.h"
 
-// Process-wide: a break ends every program nested on this thread, so the
-// flag is passed out through each enclosing run, not kept per instance.
-bool ProgramInterrupted = false;
 
 bool InterruptPending(Interpreter* f) {
     if (!BreakRequested) return false;

@@ -9,6 +9,3 @@ constexpr int32_t kInterruptedStatus = 130;
 // Looks at the break flag; when set, clears it, prints "^C" and asks the
 // frame to exit. True then.
 bool InterruptPending(Interpreter* frame);
-// Set when a break ended a program; RunProgram passes it on to the
-// enclosing programs and clears it at the outermost one.
-extern bool ProgramInterrupted;

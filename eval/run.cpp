@@ -13,7 +13,7 @@
 #include "eval/interpreter.h"
 #include "eval/interrupts.h"
 #include "eval/runstate.h"
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "frontend/tokenizer.h"
 #include "values/datablock.h"
 #include "values/operandstack.h"

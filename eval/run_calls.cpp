@@ -7,7 +7,7 @@
 #include "eval/runstate.h"
 #include "eval/element_access.h"
 #include "eval/stackcheck.h"
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "frontend/functiontable.h"
 #include "frontend/token.h"
 

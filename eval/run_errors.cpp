@@ -4,8 +4,8 @@
 #include "eval/compiled_internal.h"
 #include "eval/run_compiled.h"
 #include "eval/stackcheck.h"
-#include "frontend/errors.h"
-#include "frontend/messages.h"
+#include "reports/errors.h"
+#include "reports/messages.h"
 #include "frontend/token.h"
 
 void RaiseErrorNode(Interpreter* frame, const Node* error) {

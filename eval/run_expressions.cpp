@@ -13,7 +13,7 @@
 #include "eval/intops.h"
 #include "eval/numeric_ops.h"
 #include "eval/temporaries.h"
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "frontend/token.h"
 #include "values/varlist.h"
 

@@ -8,7 +8,7 @@
 #include "eval/compiled.h"
 #include "eval/compiled_internal.h"
 #include "eval/interrupts.h"
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "frontend/functiontable.h"
 #include "host/signals.h"
 #include "eval/stackcheck.h"

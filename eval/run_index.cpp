@@ -8,7 +8,7 @@
 #include "eval/run_shared.h"
 #include "eval/element_access.h"
 #include "eval/stackcheck.h"
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "frontend/token.h"
 
 namespace {

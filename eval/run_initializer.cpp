@@ -5,7 +5,7 @@
 #include "eval/compiled_internal.h"
 #include "eval/run_compiled.h"
 #include "eval/temporaries.h"
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "values/datablock.h"
 #include "values/operandstack.h"
 

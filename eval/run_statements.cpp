@@ -10,7 +10,7 @@
 #include "eval/run_flow.h"
 #include "eval/interrupts.h"
 #include "eval/temporaries.h"
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "host/signals.h"
 
 namespace {

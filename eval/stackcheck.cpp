@@ -3,7 +3,7 @@
 #include <cstdint>
 #include "eval/stackcheck.h"
 #include "eval/interpreter.h"
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "host/memory.h"
 
 namespace {
@@ -15,8 +15,6 @@ constexpr size_t kWantedStack = 64u << 20;
 constexpr size_t kReserve = 1u << 20;
 } // namespace
 
-const char* StackBase = nullptr;
-ptrdiff_t StackBudget = 8 << 20;
 
 void MarkStackBase() {
     StackBase = static_cast<const char*>(__builtin_frame_address(0));

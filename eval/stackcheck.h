@@ -3,14 +3,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "frontend/instance.h"
+#include "reports/instance.h"
+#include "eval/process_state.h"
 
 // Records where the interpreter's stack starts; called once at start.
 void MarkStackBase();
-// Where the machine stack starts and how much of it a program may use: one
-// machine stack serves the whole process, whichever instance runs on it.
-extern const char* StackBase;
-extern ptrdiff_t StackBudget;
 constexpr int32_t kMaxCallDepth = 200000;
 
 inline bool MachineStackLow() {

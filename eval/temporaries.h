@@ -6,7 +6,7 @@
 #include "values/datablock.h"
 #include "values/operandstack.h"
 #include "eval/runstate.h"
-#include "frontend/instance.h"
+#include "reports/instance.h"
 
 struct Interpreter;
 struct VarRef;

@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "values/process_state.h"
 #include "frontend/functiontable.h"
-#include "frontend/instance.h"
+#include "reports/instance.h"
 #include "frontend/macros.h"
-#include "frontend/tokencode.h"
+#include "reports/tokencode.h"
 #include "host/terminal.h"
 #include "values/varlist.h"
 

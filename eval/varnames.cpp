@@ -3,7 +3,7 @@
 // hold it. The one search behind 1607 (lent to the values) and 5002.
 #include <cstring>
 #include "frontend/functiontable.h"
-#include "frontend/instance.h"
+#include "reports/instance.h"
 #include "eval/varnames.h"
 #include "values/operandstack.h"
 #include "values/datablock.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "frontend/sourcefiles.h"
 #include "host/files.h"
 #include "values/characters.h"

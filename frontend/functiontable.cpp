@@ -3,7 +3,7 @@
 #include "frontend/functiontable.h"
 #include <cstdlib>
 #include <cstring>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "frontend/process_state.h"
 #include "frontend/token.h"
 

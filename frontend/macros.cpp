@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "values/nameindex.h"
 
 static char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }

@@ -7,8 +7,8 @@
 #include "frontend/commandwords.h"
 #include "values/characters.h"
 #include "frontend/sourcefiles.h"
-#include "frontend/instance.h"
-#include "frontend/errors.h"
+#include "reports/instance.h"
+#include "reports/errors.h"
 #include "frontend/macros.h"
 
 constexpr int kIncludeFields = 5;

@@ -6,7 +6,7 @@
 #include <strings.h>
 #include "frontend/commandwords.h"
 #include "values/characters.h"
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "host/files.h"
 
 PathParts SplitPath(const char* path) {

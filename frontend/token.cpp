@@ -2,8 +2,8 @@
 // marker-aware walking.
 #include "frontend/token.h"
 #include <cstdlib>
-#include "frontend/instance.h"
-#include "frontend/errors.h"
+#include "reports/instance.h"
+#include "reports/errors.h"
 #include "values/datablock.h"
 
 Token* NewToken(Token* after) {

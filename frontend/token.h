@@ -1,7 +1,7 @@
 // Token lists: creation, destruction with their owned operands, and walks
 // that skip the position markers.
 #pragma once
-#include "frontend/tokencode.h"
+#include "reports/tokencode.h"
 
 struct Interpreter;
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include "frontend/functiontable.h"
-#include "frontend/instance.h"
-#include "frontend/errors.h"
+#include "reports/instance.h"
+#include "reports/errors.h"
 #include "frontend/tokenizer_internal.h"
 
 namespace tokenizer {

@@ -2,8 +2,8 @@
 // values, and adjacent byte literals join into one.
 #include <cstdlib>
 #include <cstring>
-#include "frontend/instance.h"
-#include "frontend/errors.h"
+#include "reports/instance.h"
+#include "reports/errors.h"
 #include "frontend/tokenizer_internal.h"
 #include "values/conversions.h"
 #include "values/datablock.h"

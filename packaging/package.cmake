@@ -3,7 +3,7 @@
 # compresses what Debian policy wants compressed in the staged tree.
 
 # The version is the interpreter's own, as --version prints it.
-file(STRINGS ${CMAKE_SOURCE_DIR}/frontend/messages.h ZINTU_VERSION_LINES
+file(STRINGS ${CMAKE_SOURCE_DIR}/reports/messages.h ZINTU_VERSION_LINES
      REGEX "KRO_VERSION_(MAJOR|MINOR) = [0-9]+")
 string(REGEX REPLACE ".*MAJOR = ([0-9]+).*" "\\1" ZINTU_MAJOR "${ZINTU_VERSION_LINES}")
 string(REGEX REPLACE ".*MINOR = ([0-9]+).*" "\\1" ZINTU_MINOR "${ZINTU_VERSION_LINES}")

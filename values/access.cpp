@@ -2,9 +2,9 @@
 // requested type, and the tests on values: defined, truth, null.
 #include <cstdio>
 #include <cstring>
-#include "frontend/instance.h"
+#include "reports/instance.h"
 #include "values/process_state.h"
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "values/conversions.h"
 #include "values/datablock_internal.h"
 #include "values/varlist.h"

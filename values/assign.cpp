@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "values/datablock_internal.h"
 
 int SetType(VarRef* ref, Interpreter* interp, int type, int dims) {

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "values/conversions.h"
 #include "values/datablock.h"
 

@@ -4,7 +4,7 @@
 // so that use after free is caught.
 #include <cstdlib>
 #include <cstring>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "host/lowmem.h"
 #include "values/datablock_internal.h"
 

@@ -5,7 +5,7 @@
 #include "values/process_state.h"
 #include <cstdlib>
 #include <cstring>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "host/environment.h"
 #include "values/varlist.h"
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include "frontend/instance.h"
+#include "reports/instance.h"
 #include "host/sandbox.h"
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "values/conversions.h"
 #include "values/datablock.h"
 #include "values/environment.h"

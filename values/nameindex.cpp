@@ -4,7 +4,7 @@
 #include "values/process_state.h"
 #include <cstdlib>
 #include <cstring>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 
 namespace {
 

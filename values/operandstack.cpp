@@ -3,7 +3,7 @@
 #include "values/operandstack.h"
 #include <cstdlib>
 #include <cstring>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "values/datablock.h"
 
 namespace stackpool {

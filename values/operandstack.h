@@ -2,7 +2,7 @@
 // and the operators that the evaluator applies on it.
 #pragma once
 #include <cstdint>
-#include "frontend/tokencode.h"
+#include "reports/tokencode.h"
 
 struct Interpreter;
 struct VarRef;

@@ -2,7 +2,7 @@
 // removal of operator and operands once the handler has pushed its result;
 // also the plain and compound assignments and the increments.
 #include "values/operandstack.h"
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "values/datablock.h"
 #include "values/operators_internal.h"
 

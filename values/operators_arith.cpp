@@ -2,7 +2,7 @@
 // promotion, and array arithmetic (offset references into one array).
 // Integer results wrap at 32 bits: they are computed on unsigned values.
 #include <cstdint>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "values/datablock.h"
 #include "values/operandstack.h"
 #include "values/operators_internal.h"

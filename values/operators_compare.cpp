@@ -1,7 +1,7 @@
 // Three-way comparison of numbers, texts, array identities and structures,
 // and the six comparison operators built on it.
 #include <cstdint>
-#include "frontend/tokencode.h"
+#include "reports/tokencode.h"
 #include "values/datablock.h"
 #include "values/operandstack.h"
 #include "values/operators_internal.h"

@@ -2,7 +2,7 @@
 // a structure scalar or structure element holds.
 #include <cstdlib>
 #include <cstring>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "values/process_state.h"
 #include "values/datablock_internal.h"
 #include "values/varlist.h"

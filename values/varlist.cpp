@@ -5,8 +5,8 @@
 #include "values/process_state.h"
 #include <cstdlib>
 #include <cstring>
-#include "frontend/instance.h"
-#include "frontend/errors.h"
+#include "reports/instance.h"
+#include "reports/errors.h"
 #include "values/datablock.h"
 
 

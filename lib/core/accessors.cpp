@@ -1,7 +1,7 @@
 // The handler API: arguments of the call frame, new values, results, and
 // calls from a built-in back into script functions.
 #include <cstdlib>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "eval/calls.h"
 #include "frontend/functiontable.h"
 #include "lib/core/library.h"

@@ -3,7 +3,7 @@
 // variables.
 #include <cstdio>
 #include <cstring>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "eval/varnames.h"
 #include "lib/core/library.h"
 #include "values/operandstack.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include "frontend/macros.h"
-#include "frontend/messages.h"
+#include "reports/messages.h"
 
 void DefineDataLibraryConstants(Interpreter* frame) {
     static constexpr struct { const char* name; int32_t value; } constants[] = {

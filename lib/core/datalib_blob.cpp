@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "host/lowmem.h"
 #include "lib/core/datalib.h"
 #include "lib/core/descriptions.h"

@@ -2,7 +2,7 @@
 // defined and undefine, type and dimensions, array spans, structure members.
 #include <cstring>
 
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "lib/core/datalib.h"
 #include "lib/core/library.h"
 

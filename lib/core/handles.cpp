@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "lib/core/library.h"
 
 VarRef* NewAddressValue(uint64_t address) {

@@ -3,7 +3,7 @@
 // reaches these through the hooks installed with the table list.
 #include "lib/core/library.h"
 #include <cstdlib>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "frontend/functiontable.h"
 
 namespace {

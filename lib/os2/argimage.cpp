@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "host/lowmem.h"
 #include "host/modules.h"
 #include "lib/core/descriptions.h"

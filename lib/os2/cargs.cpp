@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "eval/varnames.h"
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "lib/core/descriptions.h"
 #include "lib/core/handles.h"
 #include "lib/core/library.h"

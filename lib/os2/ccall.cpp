@@ -4,7 +4,7 @@
 // result converted.
 #include <string>
 
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "host/cinterface.h"
 #include "host/modules.h"
 #include "lib/core/handles.h"

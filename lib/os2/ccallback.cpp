@@ -6,7 +6,7 @@
 #include <string>
 
 #include "eval/calls.h"
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "host/cinterface.h"
 #include "lib/core/handles.h"
 #include "lib/core/library.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "lib/core/handles.h"
 #include "lib/core/library.h"
 #include "lib/std/strings.h"

@@ -10,7 +10,7 @@
 #include "values/characters.h"
 #include "frontend/sourcefiles.h"
 #include "eval/interpreter.h"
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "host/process_spawn.h"
 #include "lib/core/library.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "host/cinterface.h"
 #include "host/sandbox.h"
 #include "lib/core/library.h"

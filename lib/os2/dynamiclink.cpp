@@ -2,7 +2,7 @@
 // the procedure, and calling it here or inside the companion.
 #include <cstring>
 
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "host/modules.h"
 #include "lib/core/library.h"
 #include "lib/os2/argimage.h"

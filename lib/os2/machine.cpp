@@ -1,7 +1,7 @@
 // Machine access of the system-services table: asm runs machine code held
 // in a byte array, inport reads a byte from an I/O port.
 #include <cstdio>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "host/machinecode.h"
 #include "lib/core/library.h"
 #include "lib/os2/console.h"

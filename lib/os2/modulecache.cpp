@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "host/modules.h"
 #include "lib/os2/pmclient.h"
 #include "lib/os2/pmprotocol.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "host/companionproc.h"
 #include "host/sharedmem.h"
 #include "lib/os2/pmprotocol.h"

@@ -1,6 +1,6 @@
 // PMInfo, PMpeek and PMpoke: the companion's identity, and bytes read from
 // or written to its memory through data descriptions.
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "lib/core/descriptions.h"
 #include "lib/core/library.h"
 #include "lib/os2/os2builtins.h"

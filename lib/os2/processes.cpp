@@ -2,7 +2,7 @@
 // process's identity as Kro structures.
 #include <cstring>
 #include <vector>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "host/process_list.h"
 #include "host/signals.h"
 #include "lib/core/library.h"

@@ -3,7 +3,7 @@
 // and torn down with it.
 #include <cstdlib>
 
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "lib/core/library.h"
 #include "lib/os2/builtin_tables.h"
 #include "lib/os2/modulecache.h"

@@ -1,7 +1,7 @@
 // The diagnostics table: assert, and __errno behind the errno macro.
 #include <cerrno>
 
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "lib/core/library.h"
 #include "lib/std/tables.h"
 

@@ -2,7 +2,7 @@
 // printf and scanf families, and the report of a bad conversion letter.
 #include <cstdlib>
 #include <cstring>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "lib/core/library.h"
 #include "lib/std/format_internal.h"
 

@@ -1,7 +1,7 @@
 // The printf family: formatted text delivered to a stream (printf, fprintf,
 // vprintf, vfprintf) or into a byte array (sprintf, vsprintf).
 #include <cstdlib>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "lib/core/library.h"
 #include "lib/std/format_internal.h"
 #include "lib/std/stdio_state.h"

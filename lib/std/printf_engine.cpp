@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "lib/core/library.h"
 #include "lib/std/format_internal.h"
 #include "lib/std/printf_plain.h"

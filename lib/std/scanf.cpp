@@ -1,7 +1,7 @@
 // The scanf family: scanning the standard input (scanf, vscanf), a stream
 // (fscanf, vfscanf) or a text (sscanf, vsscanf) into Kro variables.
 #include <cstdlib>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "lib/core/library.h"
 #include "lib/std/format_internal.h"
 #include "lib/std/stdio_state.h"

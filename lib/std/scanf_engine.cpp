@@ -9,7 +9,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "lib/core/library.h"
 #include "lib/std/format_internal.h"
 #include "lib/std/scanf_internal.h"

@@ -5,7 +5,7 @@
 // arrays of rows, which cannot be moved as units, are sorted as copies.
 #include <cstdlib>
 #include "eval/calls.h"
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "frontend/functiontable.h"
 #include "host/signals.h"
 #include "lib/core/library.h"

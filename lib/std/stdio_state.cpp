@@ -5,7 +5,7 @@
 #include <stdio_ext.h>
 #include <cstdlib>
 #include <cstring>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "host/files.h"
 #include "lib/core/library.h"
 #include "values/datablock.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "lib/core/descriptions.h"
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "lib/core/library.h"
 #include "lib/std/stdio_state.h"
 #include "lib/std/stream_access.h"

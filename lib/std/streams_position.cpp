@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "lib/core/library.h"
 #include "lib/std/stdio_state.h"
 #include "lib/std/stream_access.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include "lib/core/library.h"
 #include "lib/std/tables.h"
-#include "frontend/errors.h"
+#include "reports/errors.h"
 
 // One Resolve for both the first byte and the span (GetElementPtr and
 // GetSpan would each make it): every string built-in starts here.

@@ -3,7 +3,7 @@
 // are never shortened; the result is the destination itself.
 #include <cstdlib>
 #include <cstring>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "lib/core/library.h"
 #include "lib/std/strings.h"
 

@@ -2,7 +2,7 @@
 // div, min and max.
 #include "lib/std/utilities.h"
 #include <ctime>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "host/clock.h"
 #include "lib/core/library.h"
 #include "lib/std/tables.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "host/environment.h"
 #include "lib/core/library.h"
 #include "lib/std/strings.h"

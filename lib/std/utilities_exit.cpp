@@ -1,7 +1,7 @@
 // Ending the program: exit, atexit and abort.
 #include "host/signals.h"
 #include "eval/calls.h"
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "lib/core/library.h"
 #include "lib/std/strings.h"
 #include "lib/std/utilities.h"

@@ -2,7 +2,7 @@
 // and strtod, with end positions given back as references into the text.
 #include <cstdlib>
 #include <cstring>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "lib/core/library.h"
 #include "lib/std/strings.h"
 #include "lib/std/utilities.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "lib/core/library.h"
 #include "lib/std/tables.h"
 

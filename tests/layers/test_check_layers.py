@@ -10,13 +10,13 @@ CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".c
 
 # (path, text, refused)
 CASES = [
-    ("values/a.cpp", '#include "frontend/errors.h"\n', False),   # reports sit below values
-    ("values/a.cpp", '#include "frontend/instance.h"\n', False),
+    ("values/a.cpp", '#include "reports/errors.h"\n', False),   # reports sit below values
+    ("values/a.cpp", '#include "reports/instance.h"\n', False),
     ("values/a.cpp", '#include "frontend/token.h"\n', True),     # rest of the front end is above
     ("values/a.cpp", '#include "eval/interpreter.h"\n', True),
-    ("frontend/errors.cpp", '#include "values/datablock.h"\n', True),
+    ("reports/errors.cpp", '#include "values/datablock.h"\n', True),
     ("frontend/tokenizer.cpp", '#include "values/datablock.h"\n', False),
-    ("host/a.cpp", '#include "frontend/errors.h"\n', True),
+    ("host/a.cpp", '#include "reports/errors.h"\n', True),
     ("host/a.cpp", "#include <unistd.h>\n", False),               # the one place for the system
     ("eval/a.cpp", '#include "lib/core/library.h"\n', True),
     ("lib/core/a.cpp", '#include "lib/std/strings.h"\n', True),

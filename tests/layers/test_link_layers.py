@@ -23,7 +23,7 @@ CASES = [
                         " const int* Get() { return Table; }",
       "lib/os2/b.cpp": "extern const int Table[] = {1};"}, True, "Table"),
     # The reports sit below values: a report file may not need a value.
-    ({"frontend/errors.cpp": "int Value(); int Report() { return Value(); }",
+    ({"reports/errors.cpp": "int Value(); int Report() { return Value(); }",
       "values/a.cpp": "int Value() { return 1; }"}, True, "Value()"),
     # Upwards is the way of the layers.
     ({"driver/a.cpp": "void Low(); void High() { Low(); }",

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <string>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "helpers.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Directives and macro expansion as the tokenizer meets them.
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "helpers.h"
 #include "tempdir.h"
 

@@ -1,7 +1,7 @@
 // Token lists produced from Kro text: codes, partners, literal joining,
 // function cut-out, and every translation error.
 #include <gtest/gtest.h>
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include "helpers.h"
 #include "tempdir.h"
 

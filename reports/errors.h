@@ -3,7 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "frontend/messages.h"
+#include "reports/messages.h"
 #include "host/memory.h"
 
 struct Interpreter;

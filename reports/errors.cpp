@@ -2,12 +2,12 @@
 // stderr, and the instance's error state that unwinds the evaluator. Lines
 // end with LF alone, and the bells ring only on a terminal: a report that
 // goes to a file or a pipe is read as text.
-#include "frontend/errors.h"
+#include "reports/errors.h"
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include "frontend/instance.h"
-#include "frontend/tokencode.h"
+#include "reports/instance.h"
+#include "reports/tokencode.h"
 #include "host/keywait.h"
 #include "host/memory.h"
 #include "host/process.h"

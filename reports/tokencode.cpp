@@ -1,5 +1,5 @@
 // The code-to-text table used when a message names a token.
-#include "frontend/tokencode.h"
+#include "reports/tokencode.h"
 
 struct CodeName {
     int16_t code;

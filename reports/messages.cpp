@@ -1,6 +1,6 @@
 // The numbered message table: every text the system prints for an error,
 // plus the banner and usage lines, indexed by MessageId.
-#include "frontend/messages.h"
+#include "reports/messages.h"
 
 constexpr const char* MessageText[MESSAGE_COUNT] = {
     /*   0 */ "Resource String Not Found.",
