@@ -61,6 +61,9 @@ Token* PreviousCode(Token* t) {
     return p;
 }
 
+// Statements nested this many levels apart check the machine stack.
+constexpr int kStackCheckEvery = 8;
+
 // What reading one expression gave. `node` runs its effects (and gives its
 // value when hasValue); `ok` is false where reading stopped short: then
 // `raised` tells whether `node` ends in an error node, or whether the reader
@@ -105,6 +108,7 @@ void SetSkipError(Node* n) {
 struct Translator {
     CompiledFunction* code;
     Token* last;           // the last token of the body, for reads past it
+    int nesting = 0;       // statements being read, one inside another
 
     Node* NewNode(int kind, Token* token) {
         Node* n = static_cast<Node*>(CheckedCalloc(1, sizeof(Node)));
@@ -150,6 +154,7 @@ struct Translator {
     Node* Condition(Token** cursor);
 
     Statement* One(Token** cursor, int loops, bool breaks);
+    Statement* StatementAt(Token* t, Token** cursor, int loops, bool breaks);
     Statement* List(Token** cursor, Token* close, int loops, bool breaks);
     Statement* Fault(Token* t, Node* error);
     Statement* ExpressionStatement(Token* t, Token** cursor);
@@ -623,6 +628,15 @@ Statement* Translator::One(Token** cursor, int loops, bool breaks) {
     Token* t = *cursor;
     if (!t) return Fault(last, Error(MSG_1504, last));
     if (MachineStackLow()) return Fault(t, Error(MSG_8000, t));
+    nesting++;
+    Statement* s = StatementAt(t, cursor, loops, breaks);
+    nesting--;
+    // Deep statements check the machine stack as they run, every few levels.
+    if (nesting % kStackCheckEvery == kStackCheckEvery - 1) s->checksStack = 1;
+    return s;
+}
+
+Statement* Translator::StatementAt(Token* t, Token** cursor, int loops, bool breaks) {
     Token* c = Skip(t);
     switch (t->code) {
     case TK_BLOCK_OPEN: {

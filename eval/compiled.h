@@ -143,6 +143,7 @@ struct Statement {
     const Node* fault;   // for, do: the head's error, raised at faultStage
     const Node* skipError;   // what passing over the statement raises, or null
     uint8_t faultStage;
+    uint8_t checksStack;     // nests deep enough to check the machine stack
     // Where the program stands when it checks that a value is defined: the '{'
     // after a switch's selector, the token after a case's colon.
     Token* at;

@@ -67,7 +67,7 @@ bool ApplyMember(Interpreter* f, OperandStack* st, Token* t) {
     if (IsLvalue(top)) {
         // The member lives in the structure's block: hold that block until
         // the statement ends, whatever happens to the variable meanwhile.
-        KeepBlockAlive(f, top->block);
+        KeepBlockAlive(f->run, top->block);
         RemoveItems(st, 1, 1);
         PushBorrowedRef(st, member);
         return true;

@@ -27,7 +27,7 @@ constexpr uint32_t kDirectLocals = 16;
         VarRef* locals[kDirectLocals];
         for (uint32_t i = 0; i < localCount; i++) locals[i] = nullptr;
         frame->locals = locals;
-        RunContext inner{frame, locals, localCount, refs, count};
+        RunContext inner{frame, frame->run, locals, localCount, refs, count};
         RunCompiledBody(inner, code);
         for (uint32_t i = 0; i < localCount; i++)
             if (locals[i]) FreeVar(locals[i]);

@@ -138,7 +138,7 @@ Passed PassOther(RunContext& cx, DirectArguments& a, uint32_t k, const Node* arg
         Value number;
         if (!ref->literal && LoadScalar(ref, &number)) {
             ReleaseValue(v);
-            a.refs[k] = NumberCell(cx.frame->run, number);
+            a.refs[k] = NumberCell(cx.run, number);
             return PASSED_CELL;
         }
         bool constant = v.tag == VAL_ITEM && v.kind == ITEM_BORROWED && ref->flags == 0;
@@ -170,12 +170,12 @@ bool CallScriptOf(RunContext& cx, const Node* n, FunctionRecord* callee, Value* 
         // the fast path computes it (variables and elements stay references).
         if ((arg->kind == NODE_BINARY || arg->kind == NODE_CONSTANT) && arg->quick &&
             arg->quick(cx, arg, &v)) {
-            a.refs[k] = NumberCell(cx.frame->run, v);
+            a.refs[k] = NumberCell(cx.run, v);
             cells |= 1u << k;
             continue;
         }
         if (!Evaluate(cx, arg, WANT_ITEM, &v)) {
-            DropArguments(cx.frame->run, a, cells, 0, items);
+            DropArguments(cx.run, a, cells, 0, items);
             RuntimeError(f, MSG_1501, static_cast<int>(k + 1));
             return false;
         }
@@ -184,13 +184,13 @@ bool CallScriptOf(RunContext& cx, const Node* n, FunctionRecord* callee, Value* 
             continue;
         }
         if (IsImmediate(v)) {
-            a.refs[k] = NumberCell(cx.frame->run, v);
+            a.refs[k] = NumberCell(cx.run, v);
             cells |= 1u << k;
             continue;
         }
         Passed passed = PassOther(cx, a, k, arg, v);
         if (passed == PASSED_FAILED) {
-            DropArguments(cx.frame->run, a, cells, 0, items);
+            DropArguments(cx.run, a, cells, 0, items);
             return false;
         }
         if (passed == PASSED_CELL) cells |= 1u << k;
@@ -201,7 +201,7 @@ bool CallScriptOf(RunContext& cx, const Node* n, FunctionRecord* callee, Value* 
     ImmediateResult number;
     number.kind = 0;
     VarRef* result = RunCallee(f, callee, a.refs, count, &number);
-    DropArguments(cx.frame->run, a, cells, raised, items);
+    DropArguments(cx.run, a, cells, raised, items);
     if (f->status) {
         if (result) FreeVar(result);
         return false;
@@ -230,7 +230,7 @@ Passed PassToBuiltin(RunContext& cx, DirectArguments& a, uint32_t k, const Node*
         return PASSED_BORROWED;
     }
     if (IsImmediate(v)) {
-        a.refs[k] = NumberCell(cx.frame->run, v);
+        a.refs[k] = NumberCell(cx.run, v);
         return PASSED_CELL;
     }
     if (!(lends && RefOf(v)->literal && !forceCopy)) return PassOther(cx, a, k, arg, v);
@@ -271,13 +271,13 @@ bool CallBuiltinOf(RunContext& cx, const Node* n, FunctionRecord* callee, Value*
         const Node* arg = n->args[k];
         Value v;
         if (!Evaluate(cx, arg, WANT_ITEM, &v)) {
-            DropArguments(cx.frame->run, a, cells, 0, items);
+            DropArguments(cx.run, a, cells, 0, items);
             RuntimeError(f, MSG_1501, static_cast<int>(k + 1));
             return false;
         }
         Passed passed = PassToBuiltin(cx, a, k, arg, v, LendsLiteral(callee, k));
         if (passed == PASSED_FAILED) {
-            DropArguments(cx.frame->run, a, cells, 0, items);
+            DropArguments(cx.run, a, cells, 0, items);
             return false;
         }
         if (passed == PASSED_CELL) cells |= 1u << k;
@@ -289,10 +289,10 @@ bool CallBuiltinOf(RunContext& cx, const Node* n, FunctionRecord* callee, Value*
     uint8_t mode = RESULT_HANDED;
     VarRef* result = CallBuiltin(f, callee, a.refs, count, &number, &mode);
     // Holders fall back before the result is taken, as after the walk's call.
-    DropArguments(cx.frame->run, a, 0, raised, 0);
+    DropArguments(cx.run, a, 0, raised, 0);
     Value value;
     if (result) value = BuiltinResult(a, cells, items, result, mode);
-    DropArguments(cx.frame->run, a, cells, 0, items);
+    DropArguments(cx.run, a, cells, 0, items);
     if (f->status || number.kind) {
         if (result) ReleaseValue(value);
         if (f->status) return false;

@@ -5,11 +5,13 @@
 #include "eval/compiled.h"
 #include "eval/compiled_values.h"
 #include "eval/interpreter.h"
+#include "eval/runstate.h"
 
 // What every step of a compiled body needs, passed as one record instead of
 // a parameter list: the frame (status, position, arguments) and its locals.
 struct RunContext {
     Interpreter* frame;
+    RunState* run;       // the frame's run->, kept at hand for the hot paths
     VarRef** locals;
     uint32_t localCount;
     VarRef** argRefs;

@@ -141,7 +141,7 @@ Flow ResumeAtLabel(RunContext& cx, const Statement* body, bool* found) {
 }
 
 void RunCompiled(Interpreter* frame, const CompiledFunction* code) {
-    RunContext cx{frame, frame->locals,
+    RunContext cx{frame, frame->run, frame->locals,
                   frame->function ? static_cast<uint32_t>(frame->function->nameCount -
                                                           frame->function->paramCount)
                                   : 0u,

@@ -120,7 +120,7 @@ bool MemberOfValue(RunContext& cx, const Node* n, Want want, Value& base, Value*
     }
     // The member lives in the place's block (an array's, for an element):
     // held for the statement, before the place itself is let go.
-    KeepBlockAlive(cx.frame, place->block);
+    KeepBlockAlive(cx.run, place->block);
     ReleaseValue(base);
     *out = RefValue(member);
     return true;
@@ -134,7 +134,7 @@ bool MemberOfValue(RunContext& cx, const Node* n, Want want, Value& base, Value*
         MemberList* list = ElementMembers(cx, n->left, &holder);
         if (VarRef* member = list ? CachedMember(list, n) : nullptr) {
             if (want == WANT_VALUE && LoadScalar(member, out)) return true;
-            KeepBlockAlive(cx.frame, holder);
+            KeepBlockAlive(cx.run, holder);
             *out = RefValue(member);
             return true;
         }
@@ -172,7 +172,7 @@ bool MemberOf(RunContext& cx, const Node* n, Want want, Value* out) {
             if (want == WANT_VALUE && LoadScalar(member, out)) return true;
             // Handed out as an lvalue: the structure's block stays for the
             // statement, as the walk keeps it.
-            KeepBlockAlive(cx.frame, base->block);
+            KeepBlockAlive(cx.run, base->block);
             *out = RefValue(member);
             return true;
         }

@@ -46,7 +46,7 @@ inline bool PassOver(RunContext& cx, const Node* n) {
 
 // The truth of a condition; a raised error leaves the frame's status set.
 bool GeneralCondition(RunContext& cx, const Node* n, bool* truth) {
-    size_t mark = KeepAliveMark(cx.frame);
+    size_t mark = KeepAliveMark(cx.run);
     Value v;
     bool ok = Evaluate(cx, n, WANT_VALUE, &v);
     if (!ok) {
@@ -61,7 +61,7 @@ bool GeneralCondition(RunContext& cx, const Node* n, bool* truth) {
         *truth = t != 0;
         ReleaseValue(v);
     }
-    ReleaseKeepAlive(cx.frame, mark);
+    ReleaseKeepAlive(cx.run, mark);
     return ok && !cx.frame->status;
 }
 
@@ -83,10 +83,10 @@ inline bool Expression(RunContext& cx, const Node* n) {
         ReleaseValue(v);
         return true;
     }
-    size_t mark = KeepAliveMark(cx.frame);
+    size_t mark = KeepAliveMark(cx.run);
     // A dropped value needs no inline read of a variable: the runner itself.
     if (n->run(cx, n, WANT_NOTHING, &v)) ReleaseValue(v);
-    ReleaseKeepAlive(cx.frame, mark);
+    ReleaseKeepAlive(cx.run, mark);
     return !cx.frame->status;
 }
 
@@ -123,7 +123,7 @@ Flow Return(RunContext& cx, const Statement* s) {
         return FLOW_RETURN;
     }
     if (ReturnMoved(cx, e)) return FLOW_RETURN;
-    size_t mark = KeepAliveMark(cx.frame);
+    size_t mark = KeepAliveMark(cx.run);
     bool ok = Evaluate(cx, e, WANT_VALUE, &v);
     if (ok && IsImmediate(v) && cx.frame->immediateResult) {
         ImmediateResult* r = cx.frame->immediateResult;
@@ -145,7 +145,7 @@ Flow Return(RunContext& cx, const Statement* s) {
         StoreReturnValue(cx.frame, &st);
         ClearStack(&st);
     }
-    ReleaseKeepAlive(cx.frame, mark);
+    ReleaseKeepAlive(cx.run, mark);
     return cx.frame->status ? FLOW_STOP : FLOW_RETURN;
 }
 
@@ -244,11 +244,11 @@ VarRef* ComparedRef(Value& v, OperandStack* st) {
 // Compares a case's value with the selector as the walk does: the case
 // value must be defined, the selector is read as it is at this moment.
 bool CaseMatches(RunContext& cx, Value selector, const Statement* item, bool* match) {
-    size_t mark = KeepAliveMark(cx.frame);
+    size_t mark = KeepAliveMark(cx.run);
     Value v;
     if (!Evaluate(cx, item->expression, WANT_VALUE, &v)) {
         RuntimeError(cx.frame, MSG_1208);
-        ReleaseKeepAlive(cx.frame, mark);
+        ReleaseKeepAlive(cx.run, mark);
         return false;
     }
     cx.frame->position = item->at;
@@ -265,7 +265,7 @@ bool CaseMatches(RunContext& cx, Value selector, const Statement* item, bool* ma
         ClearStack(&st);
     }
     ReleaseValue(v);
-    ReleaseKeepAlive(cx.frame, mark);
+    ReleaseKeepAlive(cx.run, mark);
     return ok;
 }
 
@@ -288,7 +288,7 @@ Flow SwitchBody(RunContext& cx, const Statement* s, const Value& selector) {
 }
 
 Flow Switch(RunContext& cx, const Statement* s) {
-    size_t mark = KeepAliveMark(cx.frame);
+    size_t mark = KeepAliveMark(cx.run);
     Value selector;
     Flow flow = FLOW_STOP;
     if (!Evaluate(cx, s->expression, WANT_ITEM, &selector)) {
@@ -299,7 +299,7 @@ Flow Switch(RunContext& cx, const Statement* s) {
             flow = SwitchBody(cx, s, selector);
         ReleaseValue(selector);
     }
-    ReleaseKeepAlive(cx.frame, mark);
+    ReleaseKeepAlive(cx.run, mark);
     return flow;
 }
 
@@ -331,9 +331,7 @@ Flow Switch(RunContext& cx, const Statement* s) {
     return s->body ? RunOne(cx, s->body) : FLOW_NEXT;
 }
 
-[[gnu::noinline]] Flow RunOther(RunContext& cx, const Statement* s) {
-    // Statements nest without bound: each compound one checks the stack.
-    if (s->kind != STMT_EMPTY && !CheckStackSpace(cx.frame)) return FLOW_STOP;
+[[gnu::always_inline]] inline Flow Dispatch(RunContext& cx, const Statement* s) {
     switch (s->kind) {
     case STMT_EMPTY: return FLOW_NEXT;
     case STMT_BLOCK: return RunStatements(cx, s->body);
@@ -352,6 +350,18 @@ Flow Switch(RunContext& cx, const Statement* s) {
     case STMT_ERROR: return RunError(cx, s);
     default: return FLOW_STOP;
     }
+}
+
+// Statements nest without bound: every few levels one checks the stack, out
+// of line, so the common dispatch needs no frame of its own.
+[[gnu::noinline]] Flow RunDeep(RunContext& cx, const Statement* s) {
+    if (!CheckStackSpace(cx.frame)) return FLOW_STOP;
+    return Dispatch(cx, s);
+}
+
+[[gnu::noinline]] Flow RunOther(RunContext& cx, const Statement* s) {
+    if (__builtin_expect(s->checksStack, 0)) return RunDeep(cx, s);
+    return Dispatch(cx, s);
 }
 
 // Every statement looks at the interrupt flag (a loop's body is at least one

@@ -27,8 +27,7 @@ VarRef* CopyValue(Interpreter* frame, VarRef* source);
 // the block is held until the statement that asked for it ends. Inline:
 // every member given as a place holds one.
 void GrowHeldBlocks(RunState* run);
-inline void KeepBlockAlive(Interpreter* frame, DataBlock* block) {
-    RunState* run = frame->run;
+inline void KeepBlockAlive(RunState* run, DataBlock* block) {
     if (run->heldCount == run->heldCapacity) GrowHeldBlocks(run);
     block->refCount++;
     run->held[run->heldCount++] = block;
@@ -36,7 +35,7 @@ inline void KeepBlockAlive(Interpreter* frame, DataBlock* block) {
 void ReleaseKeepAliveTo(RunState* run, size_t mark);
 // Every statement takes a mark and releases to it, nearly always with
 // nothing held: the check is inline.
-inline size_t KeepAliveMark(Interpreter* frame) { return frame->run->heldCount; }
-inline void ReleaseKeepAlive(Interpreter* frame, size_t mark) {
-    if (frame->run->heldCount > mark) ReleaseKeepAliveTo(frame->run, mark);
+inline size_t KeepAliveMark(RunState* run) { return run->heldCount; }
+inline void ReleaseKeepAlive(RunState* run, size_t mark) {
+    if (run->heldCount > mark) ReleaseKeepAliveTo(run, mark);
 }
