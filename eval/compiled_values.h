@@ -1,7 +1,6 @@
 // Values of compiled expressions. Integer and float results are immediate
-// (no block, no stack item); anything else is the same item the token walk
-// would have on its operand stack, so the general operators see exactly what
-// they see there.
+// (no block, no stack item); anything else is an operand stack item, the
+// form the general operators of the value layer take.
 #pragma once
 #include <cstdint>
 #include "values/conversions.h"
@@ -112,7 +111,7 @@ inline void ReleaseValue(Value& v) {
     stackpool::ReleaseContents(&item);
 }
 
-// Puts the value on a stack as the walk would have it there (the stack
+// Puts the value on an operand stack as an item (the stack
 // takes what the value owned).
 inline void PushValue(OperandStack* st, const Value& v) {
     switch (v.tag) {

@@ -6,7 +6,7 @@
 #include "eval/compiled_values.h"
 #include "frontend/token.h"
 
-// The walk's float comparison: a NaN on either side compares equal.
+// The language's float comparison: a NaN on either side compares equal.
 inline int32_t CompareFloats(double a, double b) {
     if (a == b || a != a || b != b) return 0;
     return a < b ? -1 : 1;

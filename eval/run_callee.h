@@ -14,7 +14,7 @@ constexpr uint32_t kDirectLocals = 16;
 
 // The callee's body in a frame of its own; returns the handed result, or
 // null for none or a number put in `*number`. A compiled body runs here,
-// without RunBody's steps for first calls and the walk.
+// without RunBody's steps for first calls.
 [[gnu::always_inline]] inline VarRef* RunCallee(Interpreter* caller, FunctionRecord* callee, VarRef** refs,
                          uint32_t count, ImmediateResult* number) {
     Interpreter* frame = AcquireFrame();

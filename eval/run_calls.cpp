@@ -1,5 +1,5 @@
-// Calls in compiled expressions: arguments evaluated and passed as the
-// walk passes them, and a number result taken back as an immediate.
+// Calls in compiled expressions: arguments evaluated and passed by the
+// calling rule, and a number result taken back as an immediate.
 #include "eval/run_compiled.h"
 #include "eval/run_shared.h"
 #include "eval/calls.h"
@@ -13,8 +13,8 @@
 
 namespace {
 
-// Arguments are passed as the walk passes them: variables, elements and
-// members by reference, everything else (and `=x`) as a copy.
+// The calling rule: variables, elements and members go by reference,
+// everything else (and `=x`) as a copy.
 bool PassArgument(RunContext& cx, OperandStack* args, const Node* arg, Value& v,
                   bool lendsLiteral) {
     bool forceCopy = arg->flags & NODE_FORCE_COPY;
@@ -116,8 +116,8 @@ inline void DropArguments(RunState* run, DirectArguments& a, uint32_t cells, uin
 // As PassArgument for a script callee (which lends no literal) when the
 // value is neither a number nor a variable passed by reference: a copy, or
 // a temporary handed over.
-// Raised once all are evaluated, as the walk's call does (an assignment in
-// a later argument sees the holders it saw there). Cells are made held
+// Raised once all are evaluated (an assignment in a later argument sees
+// the variable not yet held by the call). Cells are made held
 // already. The arguments raised are given back as a mask.
 inline uint32_t RaiseArgumentHolders(DirectArguments& a, uint32_t count, uint32_t cells) {
     uint32_t raised = 0;
@@ -211,7 +211,7 @@ bool CallScriptOf(RunContext& cx, const Node* n, FunctionRecord* callee, Value* 
         return true;
     }
     if (!result) {
-        // A void call's value: an undefined temporary, as the walk has it.
+        // A void call's value: an undefined temporary.
         result = AllocVarRef();
         NewVar(result, KRO_UNKNOWN, 0);
     }
@@ -240,9 +240,9 @@ Passed PassToBuiltin(RunContext& cx, DirectArguments& a, uint32_t k, const Node*
     return PASSED_OWNED;
 }
 
-// The value of a built-in's result. A borrowed result is taken as the walk's
-// call takes it: held by a reference of its own when an argument the call
-// made (which may hold it) is about to be freed.
+// The value of a built-in's result. A borrowed result is held by a
+// reference of its own when an argument the call made (which may hold it)
+// is about to be freed.
 Value BuiltinResult(const DirectArguments& a, uint32_t cells, uint32_t items, VarRef* result,
                     uint8_t mode) {
     if (mode != RESULT_BORROWED) return ItemValue(NewCell(TK_VALUE, result), ITEM_OWNED);
@@ -251,8 +251,8 @@ Value BuiltinResult(const DirectArguments& a, uint32_t cells, uint32_t items, Va
     *held = *result;
     held->literal = 0;
     held->block->refCount++;
-    // A number cell is held by the call alone; the walk's temporary was no
-    // longer held when it was taken.
+    // A number cell is held by the call alone; a temporary argument is no
+    // longer held once the call has returned.
     for (; cells; cells &= cells - 1)
         if (a.refs[__builtin_ctz(cells)] == result) held->flags = 0;
     return ItemValue(NewCell(TK_VALUE, held), ITEM_OWNED);
@@ -288,7 +288,7 @@ bool CallBuiltinOf(RunContext& cx, const Node* n, FunctionRecord* callee, Value*
     ImmediateResult number{0, 0, 0.0};
     uint8_t mode = RESULT_HANDED;
     VarRef* result = CallBuiltin(f, callee, a.refs, count, &number, &mode);
-    // Holders fall back before the result is taken, as after the walk's call.
+    // Holders fall back before the result is taken.
     DropArguments(cx.run, a, 0, raised, 0);
     Value value;
     if (result) value = BuiltinResult(a, cells, items, result, mode);
@@ -300,7 +300,7 @@ bool CallBuiltinOf(RunContext& cx, const Node* n, FunctionRecord* callee, Value*
         return true;
     }
     if (!result) {
-        // A void call's value: an undefined temporary, as the walk has it.
+        // A void call's value: an undefined temporary.
         result = AllocVarRef();
         NewVar(result, KRO_UNKNOWN, 0);
         value = ItemValue(NewCell(TK_VALUE, result), ITEM_OWNED);

@@ -1,8 +1,8 @@
 // Evaluation of compiled expressions. Integer and float work is done on
 // immediate values in place; everything else (other types, errors, arrays,
-// structures) is handed to the same operators the token walk applies, on a
-// small stack holding the same items the walk would hold, so results and
-// messages stay the walk's.
+// structures) is handed to the value layer's operators, on a small operand
+// stack holding the items they take, so every operator has one definition
+// of its results and messages.
 #include "eval/compiled_internal.h"
 #include "eval/run_compiled.h"
 #include "eval/run_shared.h"
@@ -67,7 +67,7 @@ bool ImmediateBinary(int code, const Value& a, const Value& b, Value* out) {
     }
 }
 
-// The walk's operator application on the items it would hold: left (none
+// The value layer's operator application on its stack items: left (none
 // for unary), operator, right. The values are given up to it.
 bool ApplyGeneral(RunContext& cx, const Node* n, Value* left, Value& right, Value* out) {
     OperandStack st;

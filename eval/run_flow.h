@@ -26,6 +26,6 @@ bool PassOverStatement(RunContext& cx, const Statement* s);
 // The rest of a switch body from `item` on, run as matched: labels pass.
 Flow ContinueSwitch(RunContext& cx, const Statement* item);
 
-// Runs the body from the first label of that name, as the walk's search
+// Runs the body from the first label of that name, as the search
 // from the top would; *found is false when the body has no such label.
 Flow ResumeAtLabel(RunContext& cx, const Statement* body, bool* found);

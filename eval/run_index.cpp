@@ -2,7 +2,7 @@
 // read, stored, stepped and grown where the element lives, by runners
 // chosen when the function is compiled for the forms of the variable and
 // its indexes; characters are read in place where only their number counts.
-// Every other form goes through the walk's own indexing.
+// Every other form goes through the general indexing (ApplyIndex).
 #include "eval/compiled_internal.h"
 #include "eval/run_compiled.h"
 #include "eval/run_shared.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-// Index value as the walk takes it: a defined scalar read as an integer.
+// An index: a defined scalar read as an integer.
 bool IndexNumber(RunContext& cx, const Node* n, int32_t* i) {
     Value v;
     if (!Evaluate(cx, n->right, WANT_VALUE, &v)) {
@@ -102,7 +102,7 @@ inline Value LoadPlace(const void* p, int type) {
                            : FloatValue(*static_cast<const double*>(p));
 }
 
-// The general indexing of the walk on a base value.
+// The general indexing on a base value.
 bool IndexGeneral(RunContext& cx, const Node* n, Value& base, int32_t i, Value* out) {
     OperandStack st;
     InitStack(&st);
@@ -571,7 +571,7 @@ bool StepElement(RunContext& cx, const Node* n, Want want, Value* out) {
 namespace {
 
 // a[i] on any other base (a member, a call's result, a constant, an
-// element): the base first, then the index, as the walk takes them.
+// element): the base first, then the index.
 bool IndexAny(RunContext& cx, const Node* n, Want want, Value* out) {
     Value base;
     if (!Evaluate(cx, n->left, WANT_ITEM, &base)) return false;

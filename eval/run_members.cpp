@@ -1,7 +1,8 @@
 // Members in compiled expressions: a member of a structure variable, of an
 // element of a structure array variable, or of any other structure place is
 // found at the position its access site met it last; what these do not
-// cover takes the walk's way. Structure assignments made directly.
+// cover goes through the general member access (ApplyMember). Structure
+// assignments made directly.
 #include "eval/run_compiled.h"
 #include "eval/run_shared.h"
 #include "eval/element_access.h"
@@ -171,7 +172,7 @@ bool MemberOf(RunContext& cx, const Node* n, Want want, Value* out) {
         if (member) {
             if (want == WANT_VALUE && LoadScalar(member, out)) return true;
             // Handed out as an lvalue: the structure's block stays for the
-            // statement, as the walk keeps it.
+            // statement.
             KeepBlockAlive(cx.run, base->block);
             *out = RefValue(member);
             return true;
@@ -186,7 +187,7 @@ bool IsStructureCopy(const Value& target, const Value& v) {
     return !source->literal && IsScalarRef(source) && source->block->type == KRO_STRUCT;
 }
 
-// What the walk's `=` does with these two operands (both pass its checks: a
+// What `=` does with these two operands (both pass its checks: a
 // place, and a defined structure), without the operand stack: a temporary
 // source gives up its members, any other is copied. The values are given up
 // to it; the target's is the result.

@@ -3,7 +3,7 @@
 // floats held in registers, each operator's runner specialised for the
 // shapes of its operands. Anything else (another type, an undefined or not
 // yet made variable, a zero divisor) gives up before changing anything, and
-// the general runners then do the work, raising what the walk raises.
+// the general runners then do the work and raise what there is to raise.
 #include "eval/numeric_ops.h"
 #include "eval/run_compiled.h"
 #include "eval/run_shared.h"

@@ -7,7 +7,7 @@
 // a op b on two immediates with the operators' promotions; false where the
 // general operator must decide (a zero divisor, an operator refused on floats).
 bool ImmediateBinary(int code, const Value& a, const Value& b, Value* out);
-// The walk's operator application on the items it would hold: left (none
+// The value layer's operator application on its stack items: left (none
 // for unary), operator, right. The values are given up to it.
 bool ApplyGeneral(RunContext& cx, const Node* n, Value* left, Value& right, Value* out);
 // The truth of a condition value (raises 1606/1607 as GetBool does).
@@ -48,7 +48,7 @@ NodeRunner ElementStepRunner(const Node* n);
 QuickRunner IndexQuick(const Node* n);
 
 // `place = structure`: the copy (or move) made directly by CopyStructure,
-// with the walk's result and messages; it takes both values.
+// with the result and messages of the general `=`; it takes both values.
 bool IsStructureCopy(const Value& target, const Value& v);
 bool CopyStructure(RunContext& cx, const Node* n, Value& target, Value& v, Value* out);
 

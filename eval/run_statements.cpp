@@ -241,8 +241,8 @@ VarRef* ComparedRef(Value& v, OperandStack* st) {
     return ItemRef(st->top);
 }
 
-// Compares a case's value with the selector as the walk does: the case
-// value must be defined, the selector is read as it is at this moment.
+// Compares a case's value with the selector: the case value must be
+// defined, the selector is read as it is at this moment.
 bool CaseMatches(RunContext& cx, Value selector, const Statement* item, bool* match) {
     size_t mark = KeepAliveMark(cx.run);
     Value v;
@@ -304,7 +304,7 @@ Flow Switch(RunContext& cx, const Statement* s) {
 }
 
 // Statements other than expressions, out of line: the commonest statement,
-// an expression, is run where the list is walked, without this switch's
+// an expression, is run where the list is stepped through, without this switch's
 // register saves.
 [[gnu::noinline]] Flow If(RunContext& cx, const Statement* s) {
     bool truth = false;
@@ -320,8 +320,10 @@ Flow Switch(RunContext& cx, const Statement* s) {
 
 // A statement that raises its error whenever it is reached.
 [[gnu::noinline]] Flow RunError(RunContext& cx, const Statement* s) {
+    size_t mark = KeepAliveMark(cx.run);
     Value v;
     if (Evaluate(cx, s->expression, WANT_NOTHING, &v)) ReleaseValue(v);
+    ReleaseKeepAlive(cx.run, mark);
     return cx.frame->status ? FLOW_STOP : FLOW_NEXT;
 }
 

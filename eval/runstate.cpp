@@ -11,6 +11,7 @@ RunState* NewRunState() { return new RunState{}; }
 void FreeRunState(RunState* state) {
     if (!state) return;
     for (uint32_t i = 0; i < state->spareCount; i++) FreeVar(state->spareCells[i]);
+    while (state->heldCount > 0) ReleaseBlock(state->held[--state->heldCount]);
     free(state->held);
     delete state;
 }
