@@ -761,7 +761,9 @@ Statement* Translator::Do(Token* t, Token** cursor, int loops) {
     Token* c = Skip(t);
     s->body = LoopBody(One(&c, loops + 1, true));
     s->skipError = s->body->skipError;
-    if (!s->skipError) {
+    // A body that is its block's end ends the block before any while.
+    bool blockEnd = s->body->kind == STMT_BREAK && s->body->token->code == TK_BLOCK_CLOSE;
+    if (!s->skipError && !blockEnd) {
         if (!c || c->code != TK_WHILE) {
             s->fault = Error(MSG_1204, c);
             s->faultStage = FAULT_AFTER_PASS;
