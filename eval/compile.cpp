@@ -615,9 +615,8 @@ Statement* Translator::List(Token** cursor, Token* close, int loops, bool breaks
         *link = s;
         link = &s->next;
         if (s->skipError || c == before) break;   // nothing after it can run
-    }
-    if (!c && !first) {
-        first = Fault(close, Error(MSG_1504, close));
+        // Reading ran past the list's end: the next statement cannot start.
+        if (!c) *link = Fault(close, Error(MSG_1504, close));
     }
     *cursor = close;
     if (!first) first = NewStatement(STMT_EMPTY, close);
