@@ -11,12 +11,6 @@ struct CompiledFunction {
     std::vector<Statement*> statements;  // every statement, for freeing
 };
 
-// Characters (byte elements) and character constants read as numbers where
-// only their number counts: operands of comparisons (which compare bytes as
-// numbers), indexes, conditions and negations (whose truth is the
-// number's). Nowhere else: `x = s[i]` keeps a byte, `s[i] + s[k]` adds as
-// bytes. Runs after the numeric fast paths are chosen, before the runners.
-void BindCharacterReads(CompiledFunction* code);
 
 // The runners of error nodes and of deep nodes (which check the stack).
 bool RunErrorNode(RunContext& cx, const Node* n, Want want, Value* out);

@@ -734,13 +734,6 @@ NodeRunner ElementStepRunner(const Node* n) {
                    : ChooseRunner<StepRunner<-1, false>::For>(n->left);
 }
 
-namespace {
-
-bool IsComparison(int code) {
-    return code == TK_EQ || code == TK_NE || code == TK_LT || code == TK_LE || code == TK_GT ||
-           code == TK_GE;
-}
-
 // Gives node n a fast path that reads characters too, where n is an element
 // read or a character constant; false for anything else.
 bool ReadCharacters(Node* n) {
@@ -752,33 +745,4 @@ bool ReadCharacters(Node* n) {
     if (!IsByteConstant(n)) return false;
     n->quick = QuickByteConstant;
     return true;
-}
-
-} // namespace
-
-void BindCharacterReads(CompiledFunction* code) {
-    bool changed = false;
-    for (Node* n : code->nodes) {
-        if (n->kind == NODE_BINARY && IsComparison(n->code) && !(n->flags & NODE_HAS_EFFECTS)) {
-            bool left = ReadCharacters(n->left);
-            bool right = ReadCharacters(n->right);
-            changed |= left || right;
-        } else if (n->kind == NODE_PREFIX && n->code == TK_NOT) {
-            changed |= ReadCharacters(n->left);
-        } else if (n->kind == NODE_INDEX) {
-            ReadCharacters(n->right);
-        }
-        // A comparison (and what holds it) may now have a fast path:
-        // children come before their parents in the list.
-        if (changed && !n->quick && (n->kind == NODE_BINARY || n->kind == NODE_PREFIX)) {
-            n->flags &= ~NODE_QUICK_BOUND;
-            BindQuick(n);
-        }
-    }
-    for (Statement* s : code->statements) {
-        bool condition = s->kind == STMT_IF || s->kind == STMT_WHILE || s->kind == STMT_DO ||
-                         s->kind == STMT_FOR;
-        if (condition && s->expression && s->expression->kind == NODE_INDEX)
-            ReadCharacters(s->expression);
-    }
 }

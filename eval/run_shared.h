@@ -25,6 +25,14 @@ bool StoreScalar(RunContext& cx, VarRef* dest, const Value& v);
 // The general runners of assignments and of ++/--, which the fast ones fall
 // back on.
 bool GeneralAssign(RunContext& cx, const Node* n, Want want, Value* out);
+// A variable read: immediate when a number is wanted now.
+bool Variable(VarRef* ref, Want want, Value* out);
+// The general runners the binding chooses among.
+bool Prefix(RunContext& cx, const Node* n, Want want, Value* out);
+bool Postfix(RunContext& cx, const Node* n, Want want, Value* out);
+NodeRunner BinaryRunner(int code);
+NodeRunner CompoundRunner(int code);
+bool AssignVariable(RunContext& cx, const Node* n, Want want, Value* out);
 bool GeneralStep(RunContext& cx, const Node* n, Want want, Value* out);
 // A fast runner for a variable's update by numbers (`v = e`, `v op= e`
 // with a numeric fast path for e, `v++` and the like), or null.
@@ -46,6 +54,9 @@ NodeRunner ElementAssignRunner(const Node* n);
 NodeRunner ElementStepRunner(const Node* n);
 // The numeric fast path of a[i] / a[i][k] on a variable, or null.
 QuickRunner IndexQuick(const Node* n);
+// Gives an element read or a character constant a fast path that reads
+// characters as numbers; false for anything else.
+bool ReadCharacters(Node* n);
 
 // `place = structure`: the copy (or move) made directly by CopyStructure,
 // with the result and messages of the general `=`; it takes both values.
