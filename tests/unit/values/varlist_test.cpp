@@ -49,7 +49,7 @@ TEST(VarList, EntriesKeepCreationOrder) {
 }
 
 // Past a handful of names the list is searched by hash; the answers must be
-// those of the walk: first match, any letter case, names added later found.
+// those of a linear search: first match, any letter case, names added later found.
 TEST(VarList, LongListsFindWhatAWalkWould) {
     VarList outer, list;
     InitVarList(&outer, nullptr);
