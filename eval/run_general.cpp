@@ -307,7 +307,7 @@ bool StoreScalar(RunContext& cx, VarRef* dest, const Value& v) {
     return p && StoreInto(p, dest->block->type, v);
 }
 
-bool AssignNode(RunContext& cx, const Node* n, Want want, Value* out) {
+bool AssignNode(RunContext& cx, const Node* n, Want, Value* out) {
     // Element targets with a plan have runners of their own (run_index.cpp):
     // what comes here evaluates both sides and assigns.
     const Node* target = n->left;
